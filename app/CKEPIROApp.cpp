@@ -2,6 +2,7 @@
 
 #include "app/CAboutDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CommandLine.h"
 #include "app/ProgramIcon.h"
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
@@ -46,18 +47,14 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
     RegisterShellFileTypes(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                            m_bUpdateShellDatabases);
 
-    QString fileName;
-    for (int i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(u'-')) {
-            fileName = arguments[i];
-            break;
-        }
-    }
+    const CommandLine line = ParseCommandLine(arguments);
+    const QString fileName = line.files.isEmpty() ? QString() : line.files.constFirst();
     CreateMainFrame();
-    if (fileName.isEmpty())
-        OnFileNew();
-    else if (!OpenDocumentFile(fileName))
+    const auto outcome = fileName.isEmpty() ? CKEPIRODoc::OpenOutcome::Empty : OpenDocumentFile(fileName);
+    if (outcome == CKEPIRODoc::OpenOutcome::Failed)
         return false;
+    if (outcome == CKEPIRODoc::OpenOutcome::Empty)
+        OnFileNew();
 
     m_pMainWnd->show();
     return true;
@@ -76,14 +73,16 @@ void CKEPIROApp::CreateMainFrame() {
     m_pMainWnd->SetRecentFiles(m_recentFiles.Files());
 }
 
-bool CKEPIROApp::OpenDocumentFile(const QString& path) {
-    // The document reports a file it cannot read and then keeps what it held.
-    if (!m_pDocument->OnOpenDocument(QFileInfo(path).absoluteFilePath()))
-        return false;
+CKEPIRODoc::OpenOutcome CKEPIROApp::OpenDocumentFile(const QString& path) {
+    // The document reports a file it cannot read and then keeps what it held, as it does for an
+    // empty file; only a file that was read replaces the drill.
+    const auto outcome = m_pDocument->OnOpenDocument(QFileInfo(path).absoluteFilePath());
+    if (outcome != CKEPIRODoc::OpenOutcome::Read)
+        return outcome;
     AddToRecentFileList(m_pDocument->GetPathName());
     m_pMainWnd->OnUpdateFrameTitle(m_pDocument->GetTitle());
     m_pView->OnInitialUpdate();
-    return true;
+    return outcome;
 }
 
 void CKEPIROApp::OnFileNew() {
@@ -104,7 +103,7 @@ void CKEPIROApp::OnOpenRecentFile(int index) {
         return;
     const QString path = m_recentFiles.Files()[index];
     // An entry whose file no longer opens leaves the list.
-    if (!OpenDocumentFile(path)) {
+    if (OpenDocumentFile(path) == CKEPIRODoc::OpenOutcome::Failed) {
         m_recentFiles.Remove(index);
         m_recentFiles.WriteList();
         m_pMainWnd->SetRecentFiles(m_recentFiles.Files());

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/RecentFileList.h"
+#include "quiz/CKEPIRODoc.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class CKEPIRODoc;
 class CKEPIROView;
 class CMainFrame;
 
@@ -23,11 +23,13 @@ public:
     int Run(int argc, char** argv);
 
     // Start-up inside a running widget application. `arguments` is the command line, program name
-    // first; its first argument that is not a switch names a quiz file to open.
+    // first; its first file argument names a quiz file to open. Fails when that file cannot be
+    // opened; an empty file starts the program as if none was named.
     bool InitInstance(const QStringList& arguments);
 
-    // The framework's document commands.
-    bool OpenDocumentFile(const QString& path);
+    // The framework's document commands. Opening a file that cannot be read reports it; opening an
+    // empty file changes nothing.
+    CKEPIRODoc::OpenOutcome OpenDocumentFile(const QString& path);
     void OnFileNew();
     void OnFileOpen();
     // The quiz file is only ever read: saving it does nothing.

@@ -1,6 +1,7 @@
 #include "app/QuizDump.h"
 
 #include "platform/LineSource.h"
+#include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 
@@ -9,14 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 int DumpQuizFile(const QString& path) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    QString reason;
+    std::FILE* file = OpenRegularFile(path, &reason);
     if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(), std::strerror(errno));
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(), reason.toUtf8().constData());
         return 2;
     }
     CKEPIRODoc doc;

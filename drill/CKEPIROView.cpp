@@ -6,6 +6,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/Profile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
@@ -432,7 +433,8 @@ void CKEPIROView::OpenAnotherQuiz() {
     }
     const QString path = dialog.selectedFiles().constFirst();
 
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    // Only a regular file is a quiz: a folder, a pipe or a device is refused at once.
+    std::FILE* file = OpenRegularFile(path);
     if (!file) {
         // The ended drill stays on screen; "中断" ends it again.
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));

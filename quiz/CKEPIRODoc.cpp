@@ -3,6 +3,7 @@
 #include "drill/CKEPIROView.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "quiz/CModeSelectDlg.h"
 
 #include <QApplication>
@@ -235,17 +236,17 @@ void CKEPIRODoc::Serialize(CArchive& ar) {
     LoadQuestionSet(*ar.m_pLines);
 }
 
-bool CKEPIRODoc::OnOpenDocument(const QString& path) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
+    std::FILE* file = OpenRegularFile(path);
     if (!file) {
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
-        return false;
+        return OpenOutcome::Failed;
     }
     // An empty file gives the reader nothing: the document keeps what it holds.
     const int first = std::getc(file);
     if (first == EOF) {
         std::fclose(file);
-        return false;
+        return OpenOutcome::Empty;
     }
     std::ungetc(first, file);
     FileLineSource lines(file);
@@ -254,7 +255,7 @@ bool CKEPIRODoc::OnOpenDocument(const QString& path) {
     Serialize(ar);
     std::fclose(file);
     SetPathName(path);
-    return true;
+    return OpenOutcome::Read;
 }
 
 bool CKEPIRODoc::OnNewDocument() {

@@ -41,8 +41,10 @@ public:
     void SaveAnswerRecord();
 
     // The framework's side of a document: open a quiz file through an archive, start afresh.
-    // Returns false when the file cannot be read (the document then keeps what it held).
-    bool OnOpenDocument(const QString& path);
+    // A file that cannot be opened as a quiz has been reported; it and an empty file leave the
+    // document as it was.
+    enum class OpenOutcome { Read, Empty, Failed };
+    OpenOutcome OnOpenDocument(const QString& path);
     bool OnNewDocument();
     void SetPathName(const QString& path);
     QString GetPathName() const { return m_strPathName; }

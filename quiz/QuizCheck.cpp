@@ -1,6 +1,7 @@
 #include "quiz/QuizCheck.h"
 
 #include "platform/LineSource.h"
+#include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 
@@ -369,10 +370,13 @@ int CheckQuizBytes(const std::string& bytes, const QString& name, QTextStream& o
 }
 
 int CheckQuizFile(const QString& path, QTextStream& out) {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        out << path << QStringLiteral(": cannot be read: ")
-            << (QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString()) << '\n';
+    QString reason;
+    std::FILE* handle = OpenRegularFile(path, &reason);
+    QFile file;
+    if (!handle || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (handle)
+            std::fclose(handle);
+        out << path << QStringLiteral(": cannot be read: ") << reason << '\n';
         return 2;
     }
     const QByteArray data = file.readAll();

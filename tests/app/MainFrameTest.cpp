@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +179,62 @@ TEST_F(Application, StartFailsWhenTheNamedQuizCannotBeRead) {
     EXPECT_FALSE(
         app.InitInstance({QStringLiteral("kepiro"), folder.filePath(QStringLiteral("missing.kwz"))}));
     EXPECT_EQ(boxes.texts.size(), 1);
+}
+
+TEST_F(Application, EmptyQuizOnTheCommandLineStartsWithNothingLoaded) {
+    QFile empty(folder.filePath(QStringLiteral("empty.kwz")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), empty.fileName()}));
+    EXPECT_TRUE(app.m_pMainWnd->isVisible());
+    EXPECT_EQ(app.m_pMainWnd->windowTitle(), QStringLiteral("無題 - KEPIRO"));
+    EXPECT_EQ(app.m_pDocument->m_bLoaded, 0);
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_TRUE(RecentMenuTexts(*app.m_pMainWnd).isEmpty());
+}
+
+TEST_F(Application, FolderOrPipeOnTheCommandLineIsReportedAndEndsTheStart) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.kwz")));
+    const QString pipe = folder.filePath(QStringLiteral("pipe.kwz"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& path : {folder.filePath(QStringLiteral("folder.kwz")), pipe}) {
+        CKEPIROApp other;
+        other.m_bUpdateShellDatabases = false;
+        MessageBoxRecorder boxes;
+        EXPECT_FALSE(other.InitInstance({QStringLiteral("kepiro"), path}));
+        ASSERT_EQ(boxes.texts.size(), 1) << path.toStdString();
+        EXPECT_EQ(boxes.texts[0], path + QStringLiteral(" を開けませんでした。"));
+    }
+}
+
+TEST_F(Application, EmptyFileFromTheRecentListOrADropLeavesTheRunningDrillAlone) {
+    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    QFile empty(folder.filePath(QStringLiteral("empty.kwz")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    app.m_recentFiles.Add(empty.fileName());
+    app.m_recentFiles.WriteList();
+    AcceptSetupDialogWithEnter();
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
+    app.m_pView->OnAnswer();
+    ASSERT_EQ(Heading(app), QStringLiteral("第2問"));
+    const QStringList recent = RecentMenuTexts(*app.m_pMainWnd);
+    const QStringList messages = boxes.texts;
+
+    app.m_pMainWnd->m_recentActions[1]->trigger();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(empty.fileName())});
+    QDropEvent drop(app.m_pView->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(app.m_pMainWnd, &drop);
+    QApplication::processEvents();
+
+    EXPECT_EQ(Heading(app), QStringLiteral("第2問"));
+    EXPECT_EQ(app.m_pMainWnd->windowTitle(), QStringLiteral("quiz.kwz - KEPIRO"));
+    EXPECT_EQ(app.m_pDocument->GetPathName(), quiz);
+    EXPECT_EQ(RecentMenuTexts(*app.m_pMainWnd), recent);
+    EXPECT_EQ(boxes.texts, messages);
 }
 
 TEST_F(Application, NewDocumentKeepsTheQuizAndItsRecordAndSaveWritesNothing) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -428,8 +429,25 @@ TEST_F(DrillProgression, QuizThatFailsToOpenLeavesTheEndedDrillUntilStopped) {
     EXPECT_EQ(doc.m_pStats[order[1]].m_nCorrect, 0);
     EXPECT_EQ(Asked(), asked);
 
-    // "中断" ends the drill again; "終了" quits: the player is released and the window closes.
+    // A pipe chosen instead is refused at once in the same way: nothing waits for a writer.
     view.show();
+    const QString pipe = folder.filePath(QStringLiteral("pipe.kwz"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    WhenResults(results, "2", [&] {
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(pipe);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    });
+    view.m_pStopButton->click();
+    ASSERT_EQ(boxes.texts.size(), 2);
+    EXPECT_TRUE(boxes.texts[1].contains(QStringLiteral("pipe.kwz"))) << boxes.texts[1].toStdString();
+    EXPECT_EQ(doc.GetPathName(), quiz);
+    EXPECT_EQ(view.m_nCurrent, 2);
+
+    // "中断" ends the drill again; "終了" quits: the player is released and the window closes.
     WhenResults(results, "3");
     view.m_pStopButton->click();
     EXPECT_EQ(results.questionButtons, (QStringList{QStringLiteral(" 1:○"), QStringLiteral(" 2:×")}));

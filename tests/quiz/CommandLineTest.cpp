@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,3 +81,57 @@ TEST(CommandLine, DumpAndCheckExitCodes) {
 }
 
 } // namespace
+
+TEST(CommandLine, VersionHelpAndUsageErrors) {
+    Outcome result = RunKepiro({"--version"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, QByteArray("kepiro " KEPIRO_VERSION "\n"));
+
+    result = RunKepiro({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    for (const char* text : {"Usage: kepiro", "--dump", "--check", "--version", "Exit codes"})
+        EXPECT_TRUE(result.out.contains(text)) << text;
+
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } usage[] = {
+        {{"--bogus"}, "Unknown option 'bogus'"},
+        {{"--dump"}, "--dump takes exactly one"},
+        {{"--dump", "a.kwz", "b.kwz"}, "--dump takes exactly one"},
+        {{"--check"}, "--check takes one or more"},
+        {{"--check", "--dump", "a.kwz"}, "cannot be given together"},
+    };
+    for (const auto& c : usage) {
+        result = RunKepiro(c.arguments);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_TRUE(result.err.contains(c.message)) << result.err.constData();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+TEST(CommandLine, FileNamedLikeAnOptionAfterDoubleDash) {
+    QTemporaryDir dir;
+    WriteFile(dir, "-odd.kwz", "1\r\n\r\nQ\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n");
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QCoreApplication::applicationDirPath() + "/kepiro", {"--check", "--", "-odd.kwz"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData();
+}
+
+// Anything but a regular file is refused at once in every command-line mode: nothing waits on a
+// pipe or reads a device without end.
+TEST(CommandLine, PipesDevicesAndFoldersAreRefusedAtOnce) {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.kwz");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kwz"));
+    for (const QString& path : {pipe, QString("/dev/zero"), QString("/dev/urandom"), dir.filePath("folder.kwz")}) {
+        for (const char* mode : {"--check", "--dump"}) {
+            Outcome result = RunKepiro({mode, path});
+            EXPECT_EQ(result.exitCode, 2) << mode << " " << path.toStdString();
+            EXPECT_TRUE((result.out + result.err).contains(path.toUtf8())) << mode << " " << path.toStdString();
+        }
+    }
+}

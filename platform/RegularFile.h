@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdio>
+
+// Opens a file for reading only when it is a regular file (or a link to one). A FIFO, a device or
+// a folder is refused at once, without ever waiting on it: opening never blocks and nothing is
+// read from what is not a file. On failure returns nullptr and, when `reason` is given, a short
+// English reason ("it is a folder", "it is not a regular file", or the system's error text).
+std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
