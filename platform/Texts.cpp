@@ -101,14 +101,10 @@ std::size_t FirstInvalidCp932(std::string_view bytes) {
     return taken == bytes.size() ? std::string_view::npos : taken;
 }
 
-std::string Cp932Lower(std::string_view bytes) {
+std::string FileNameLower(std::string_view bytes) {
     std::string out(bytes);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (IsCp932LeadByte(c))
-            ++i;
-        else if (c >= 'A' && c <= 'Z')
-            out[i] = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }

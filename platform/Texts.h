@@ -21,5 +21,6 @@ std::size_t FirstInvalidCp932(std::string_view bytes);
 // True for a byte that starts a double-byte character.
 bool IsCp932LeadByte(unsigned char byte);
 
-// Lower-cases ASCII letters only, never touching the second byte of a double-byte character.
-std::string Cp932Lower(std::string_view bytes);
+// Lower-cases the ASCII letters of a file name (the file system's UTF-8 bytes, where no byte of a
+// multi-byte character is an ASCII letter); every other character stays as it is.
+std::string FileNameLower(std::string_view bytes);

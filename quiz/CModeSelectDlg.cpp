@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -74,17 +75,18 @@ int ClampToRange(int value, int lower, int upper) {
 }
 
 // The field as an unsigned 32-bit number: optional blanks around decimal digits, nothing else.
+// Digits beyond 32 bits give the largest such number.
 bool ReadUnsigned(const QString& text, std::uint32_t& value) {
     QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
-    for (QChar c : trimmed)
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    std::uint64_t number = 0;
+    for (QChar c : trimmed) {
         if (c < u'0' || c > u'9')
             return false;
-    bool ok = false;
-    qulonglong number = trimmed.toULongLong(&ok);
-    if (!ok || number > std::numeric_limits<std::uint32_t>::max())
-        return false;
+        number = std::min<std::uint64_t>(number * 10 + (c.unicode() - u'0'), kMax);
+    }
     value = static_cast<std::uint32_t>(number);
     return true;
 }
@@ -201,6 +203,12 @@ bool CModeSelectDlg::ControlsToData() {
         return refuse(m_editFrom, kOutOfRange.arg(0).arg(kMaxFrom));
     if (!ReadUnsigned(m_editTo->text(), nTo))
         return refuse(m_editTo, kNotUnsigned);
+    // The end field passes its rule on every change; the end handed back passes it too, so the
+    // drill size is never negative nor above the mode's limit whatever the field came to hold.
+    const DocValues doc = ReadDoc(CKEPIRODoc::s_pCurrent);
+    const int nStart = static_cast<int>(nFrom);
+    nTo = static_cast<std::uint32_t>(EndRule(static_cast<int>(std::min<std::uint32_t>(nTo, INT_MAX)), &nStart,
+                                             m_comboMode->currentIndex(), doc.nCount));
     m_nFrom = nFrom;
     m_nTo = nTo;
     m_bBeep = m_checkBeep->isChecked() ? 1 : 0;

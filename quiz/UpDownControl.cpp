@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <climits>
 
 UpDownControl::UpDownControl(QWidget* parent) : QWidget(parent) {
     m_buttonUp = new QToolButton(this);
@@ -73,13 +74,18 @@ void UpDownControl::resizeEvent(QResizeEvent*) {
 
 bool ReadFieldNumber(const QString& text, int& value) {
     QString trimmed = text.trimmed();
-    int start = trimmed.startsWith(u'-') ? 1 : 0;
+    const bool negative = trimmed.startsWith(u'-');
+    const qsizetype start = negative ? 1 : 0;
     if (trimmed.size() == start)
         return false;
-    for (qsizetype i = start; i < trimmed.size(); ++i)
+    // Digits of any length make a number; one beyond the int range is held at its end, so that
+    // the rules still bring it down (or up) into the field's limits.
+    long long number = 0;
+    for (qsizetype i = start; i < trimmed.size(); ++i) {
         if (trimmed[i] < u'0' || trimmed[i] > u'9')
             return false;
-    bool ok = false;
-    value = trimmed.toInt(&ok);
-    return ok;
+        number = std::min<long long>(number * 10 + (trimmed[i].unicode() - u'0'), 1LL + INT_MAX);
+    }
+    value = static_cast<int>(negative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX));
+    return true;
 }

@@ -41,5 +41,6 @@ private:
 };
 
 // The number an edit field holds: optional blanks, an optional minus sign, decimal digits,
-// optional blanks. False for anything else, an empty field included.
+// optional blanks. False for anything else, an empty field included. Digits beyond the int range
+// give the range's end.
 bool ReadFieldNumber(const QString& text, int& value);

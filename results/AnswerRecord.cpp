@@ -61,7 +61,7 @@ bool WriteRecord(const std::string& fileName, const std::vector<AnswerStat>& sta
 // ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself.
 std::string RecordFileName(const QString& quizPath) {
     QFileInfo info(quizPath);
-    std::string name = Cp932Lower(QFile::encodeName(info.fileName()).toStdString());
+    std::string name = FileNameLower(QFile::encodeName(info.fileName()).toStdString());
     bool replaced = false;
     for (std::size_t at = name.find(".kwz"); at != std::string::npos; at = name.find(".kwz", at + 4)) {
         name.replace(at, 4, ".hkd");

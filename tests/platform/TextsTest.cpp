@@ -55,10 +55,12 @@ TEST(Cp932, FindsTheFirstInvalidByte) {
     EXPECT_NE(FirstInvalidCp932("\xE3\x81\x82"), std::string::npos);
 }
 
-TEST(Cp932, LowerCasesAsciiOnlyAndKeepsDoubleByteCharacters) {
-    // 0x83 0x41 is katakana "ア": its trail byte is "A" and must stay.
-    EXPECT_EQ(Cp932Lower("Kanji\x83\x41.KWZ"), "kanji\x83\x41.kwz");
-    EXPECT_EQ(Cp932Lower("\x82\x60Z"), "\x82\x60z");
+TEST(FileNames, LowerCasesAsciiLettersOnly) {
+    EXPECT_EQ(FileNameLower("Kanji.KWZ"), "kanji.kwz");
+    // "テ" (E3 83 86) is followed by "A": the letter is lowered, the character stays.
+    EXPECT_EQ(FileNameLower("\xE3\x83\x86" "A"), "\xE3\x83\x86" "a");
+    // Full-width "Ａ" (EF BC A1) is no ASCII letter.
+    EXPECT_EQ(FileNameLower("\xEF\xBC\xA1"), "\xEF\xBC\xA1");
 }
 
 } // namespace

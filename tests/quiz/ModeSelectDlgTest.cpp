@@ -168,6 +168,39 @@ TEST(ModeSelectDlg, TypedStartAndEndFollowTheirRules) {
     }
 }
 
+TEST(ModeSelectDlg, PastedNumbersBeyondAnyFieldSizeMeetTheRulesAndOkStaysWithinThem) {
+    struct Case {
+        const char* name;
+        DocSetup setup;
+        Field field;
+        QString pasted;
+        const char* from;
+        const char* to;
+    } cases[] = {
+        {"random end beyond 32 bits", {0, 30, 50}, To, "4000000000", "1", "50"},
+        {"random end of twenty digits", {0, 30, 50}, To, "99999999999999999999", "1", "50"},
+        {"sequential end beyond 32 bits", {1, 30, 50}, To, "4000000000", "1", "30"},
+        {"sequential start beyond 32 bits", {1, 30, 50}, From, "4000000000", "30", "30"},
+        {"sequential start of twenty digits", {1, 30, 50}, From, "99999999999999999999", "30", "30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDialog d(c.setup);
+        QLineEdit* edit = c.field == From ? d.dlg->m_editFrom : d.dlg->m_editTo;
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(c.pasted); // one change, as a paste makes it
+        EXPECT_EQ(d.From(), c.from);
+        EXPECT_EQ(d.To(), c.to);
+        MessageBoxRecorder messages;
+        QTest::keyClick(d.dlg->m_editTo, Qt::Key_Return);
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+        EXPECT_EQ(d.dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(d.dlg->m_nFrom, QString(c.from).toUInt());
+        EXPECT_EQ(d.dlg->m_nTo, QString(c.to).toUInt());
+    }
+}
+
 TEST(ModeSelectDlg, ArrowsAndArrowKeysStepWithinTheRangeAndTheRules) {
     enum Step { KeyUp, KeyDown, ButtonUp, ButtonDown };
     struct Case {

@@ -101,10 +101,15 @@ TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
         {"a.kwz.kwz", "a.hkd.hkd"},
         {"quiz.txt", "quiz.txt.hkd"},
         {"Kanji", "kanji.hkd"},
+        // The name is the file system's UTF-8: only ASCII letters change, after any characters.
+        {"テストA.KWZ", "テストa.hkd"},
+        {"漢字Quiz.KWZ", "漢字quiz.hkd"},
+        {"かなAB.KWZ", "かなab.hkd"},
+        {"ＡＢＣ.KWZ", "ＡＢＣ.hkd"},
     };
     for (const auto& [quiz, record] : names) {
-        LoadFor(quiz, 1);
-        EXPECT_EQ(doc.m_strRecordFile, QFile::encodeName(Path(record)).toStdString()) << quiz;
+        LoadFor(QString::fromUtf8(quiz), 1);
+        EXPECT_EQ(doc.m_strRecordFile, QFile::encodeName(Path(QString::fromUtf8(record))).toStdString()) << quiz;
     }
     // After a new-document command the record stays the loaded quiz's own.
     doc.OnNewDocument();
