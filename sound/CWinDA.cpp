@@ -2,14 +2,11 @@
 
 #include "platform/MessageBox.h"
 #include "platform/MultimediaTimer.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -22,25 +19,6 @@ std::uint16_t Read16(const std::uint8_t* bytes) {
 std::uint32_t Read32(const std::uint8_t* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
            static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-// Opens a regular file for reading. Anything else (a folder, a pipe that would block the open, a
-// device) counts as a file that cannot be opened.
-std::FILE* OpenRegularFile(const QString& strPath) {
-    const QByteArray name = QFile::encodeName(strPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return nullptr;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
 }
 
 } // namespace
@@ -147,12 +125,15 @@ int CWinDA::ReadWaveHeader(std::FILE* pFile, WaveFormat* pFormat, long* pDataOff
         return WaveFileBadBits;
 
     // The fmt size comes from the file: any value only moves the seek, at worst past the end.
+    // Only the identifier is checked: the size that follows it is never used, so a file cut
+    // before or inside it is accepted and plays what data it has, which is none.
     const long nDataHeader = 20 + static_cast<long>(nFmtSize);
-    std::uint8_t data[8] = {};
+    std::uint8_t data[4] = {};
     if (std::fseek(pFile, nDataHeader, SEEK_SET) != 0 ||
         std::fread(data, 1, sizeof data, pFile) != sizeof data || std::memcmp(data, "data", 4) != 0)
         return WaveFileNoData;
     *pDataOffset = nDataHeader + 8;
+    std::fseek(pFile, *pDataOffset, SEEK_SET);
     return WaveFileOk;
 }
 

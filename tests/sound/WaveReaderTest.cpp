@@ -87,7 +87,9 @@ std::vector<ReaderCase> ReaderCases() {
         {"ends_before_bits", canonical.substr(0, 34), 7, 0},
         {"fact_between_fmt_and_data", With([](Header& h) { h.afterFmt = Chunk("fact", 4); }).Bytes(), 8, 0},
         {"ends_before_data_header", canonical.substr(0, 36), 8, 0},
-        {"ends_inside_data_header", canonical.substr(0, 42), 8, 0},
+        {"ends_inside_data_identifier", canonical.substr(0, 38), 8, 0},
+        {"ends_after_data_identifier", canonical.substr(0, 40), 0, 44},
+        {"ends_inside_data_size", canonical.substr(0, 42), 0, 44},
         {"odd_fmt_size_no_pad_skipped", With([](Header& h) {
                                             h.fmtSize = 17;
                                             h.afterFmt = std::string(1, '\0');
