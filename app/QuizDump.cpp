@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizEncoding.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,8 +21,7 @@ int DumpQuizFile(const QString& path) {
         return 2;
     }
     CKEPIRODoc doc;
-    FileLineSource lines(file);
-    doc.LoadQuestionSet(lines);
+    doc.LoadQuestionSet(*OpenQuizLines(file));
     const bool readError = std::ferror(file);
     std::fclose(file);
     if (readError) {

@@ -6,10 +6,11 @@
 #include "platform/DialogUnits.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
-#include "platform/RegularFile.h"
 #include "platform/Profile.h"
+#include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizEncoding.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "sound/CWinDA.h"
@@ -440,10 +441,7 @@ void CKEPIROView::OpenAnotherQuiz() {
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
         return;
     }
-    {
-        FileLineSource lines(file);
-        doc->LoadQuestionSet(lines);
-    }
+    doc->LoadQuestionSet(*OpenQuizLines(file));
     std::fclose(file);
     // The record file lies beside the quiz just opened, and the quiz joins the File menu's list
     // as one opened from the menu does.

@@ -72,25 +72,39 @@ QString FromCp932(std::string_view bytes) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string ToCp932(const QString& text) {
+namespace {
+
+// UTF-8 to code page 932; each character it cannot hold becomes `replacement`.
+std::string EncodeCp932(std::string_view utf8, std::string_view replacement, std::vector<std::size_t>* unmappable) {
     iconv_t cd = Encoder().handle;
-    QByteArray utf8 = text.toUtf8();
     std::string out;
-    out.reserve(static_cast<std::size_t>(utf8.size()));
+    out.reserve(utf8.size());
     std::size_t at = 0;
-    const std::size_t size = static_cast<std::size_t>(utf8.size());
-    while (at < size) {
+    while (at < utf8.size()) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        at += ConvertSome(cd, utf8.constData() + at, size - at, out);
-        if (at < size) {
-            out += '?';
-            // Skip the whole UTF-8 sequence of the character that has no code page 932 form.
+        at += ConvertSome(cd, utf8.data() + at, utf8.size() - at, out);
+        if (at < utf8.size()) {
+            out += replacement;
+            if (unmappable)
+                unmappable->push_back(at);
+            // Skip the whole sequence of the character that has no code page 932 form.
             ++at;
-            while (at < size && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(at)]) & 0xC0) == 0x80)
+            while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80)
                 ++at;
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string ToCp932(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return EncodeCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), "?", nullptr);
+}
+
+std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappable) {
+    return EncodeCp932(utf8, "\x81\xAC" /* 〓 */, unmappable);
 }
 
 std::size_t FirstInvalidCp932(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Texts of the quiz program are byte strings in code page 932 (the Microsoft mapping of Shift-JIS,
 // NEC and IBM extensions included). They are decoded only where a widget shows them.
@@ -14,6 +15,10 @@ QString FromCp932(std::string_view bytes);
 
 // Encodes to code page 932; characters it cannot hold become "?".
 std::string ToCp932(const QString& text);
+
+// Converts UTF-8 text to code page 932. A character that code page 932 cannot hold, and a byte
+// that is not UTF-8, becomes "〓"; the offset in `utf8` of each one is added to `unmappable`.
+std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappable = nullptr);
 
 // Offset of the first byte that is not part of a valid code page 932 character, or npos.
 std::size_t FirstInvalidCp932(std::string_view bytes);

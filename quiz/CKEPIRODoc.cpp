@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/RegularFile.h"
 #include "quiz/CModeSelectDlg.h"
+#include "quiz/QuizEncoding.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -249,9 +250,9 @@ CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
         return OpenOutcome::Empty;
     }
     std::ungetc(first, file);
-    FileLineSource lines(file);
+    const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
     CArchive ar;
-    ar.m_pLines = &lines;
+    ar.m_pLines = lines.get();
     Serialize(ar);
     std::fclose(file);
     SetPathName(path);
