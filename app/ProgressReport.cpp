@@ -1,6 +1,7 @@
 #include "app/ProgressReport.h"
 
 #include "platform/LineSource.h"
+#include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
@@ -9,15 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 int PrintQuizStats(const QString& path, QTextStream& out) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    std::FILE* file = std::fopen(QFile::encodeName(absolute).constData(), "rb");
+    QString reason;
+    std::FILE* file = OpenRegularFile(absolute, &reason);
     if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(), std::strerror(errno));
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
+                     reason.toUtf8().constData());
         return 1;
     }
     CKEPIRODoc doc;
