@@ -87,8 +87,8 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
                                                        QHeaderView::Stretch);
 
     auto* charts = new QHBoxLayout;
-    charts->addWidget(ChartView(m_pScoreChart, this), 3);
-    charts->addWidget(ChartView(m_pBandChart, this), 2);
+    charts->addWidget(ChartView(m_pScoreChart, this), 1);
+    charts->addWidget(ChartView(m_pBandChart, this), 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pSummary);
     layout->addLayout(charts, 1);
@@ -150,16 +150,18 @@ void CProgressDlg::Refresh() {
     m_pScoreChart->setTitle(drills.empty() ? QStringLiteral("点数の推移（まだ記録がありません）")
                                            : QStringLiteral("点数の推移"));
     auto* timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(QStringLiteral("MM/dd HH:mm"));
+    timeAxis->setFormat(QStringLiteral("MM/dd"));
     timeAxis->setLabelsFont(font());
     timeAxis->setLabelsAngle(-45);
     auto* scoreAxis = new QValueAxis;
-    scoreAxis->setRange(0, 100);
-    scoreAxis->setTickCount(6);
+    // A little room above 100 and below 0 keeps the marks of perfect and empty drills whole; the
+    // labels stay at 0, 20, ... 100.
+    scoreAxis->setRange(-5, 105);
+    scoreAxis->setTickType(QValueAxis::TicksDynamic);
+    scoreAxis->setTickAnchor(0);
+    scoreAxis->setTickInterval(20);
     scoreAxis->setLabelFormat(QStringLiteral("%d"));
     scoreAxis->setLabelsFont(font());
-    scoreAxis->setTitleText(QStringLiteral("点"));
-    scoreAxis->setTitleFont(font());
     m_pScoreChart->addAxis(timeAxis, Qt::AlignBottom);
     m_pScoreChart->addAxis(scoreAxis, Qt::AlignLeft);
     auto* line = new QLineSeries;
@@ -189,8 +191,10 @@ void CProgressDlg::Refresh() {
         const QDateTime now = QDateTime::currentDateTime();
         timeAxis->setRange(now.addDays(-7), now);
     } else {
-        // An hour on either side keeps the first and last drill off the chart's edges.
-        timeAxis->setRange(drills.front().finished.addSecs(-3600), drills.back().finished.addSecs(3600));
+        // A little room on either side keeps the marks of the first and last drill whole.
+        const qint64 margin =
+            std::max<qint64>(3600, drills.front().finished.secsTo(drills.back().finished) / 30);
+        timeAxis->setRange(drills.front().finished.addSecs(-margin), drills.back().finished.addSecs(margin));
     }
 
     // Questions per band of correct rate.
@@ -207,14 +211,20 @@ void CProgressDlg::Refresh() {
     }
     auto* bars = new QBarSeries;
     bars->append(set);
-    bars->setLabelsVisible(true);
-    bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     m_pBandChart->addSeries(bars);
     auto* bandAxis = new QBarCategoryAxis;
     bandAxis->append(labels);
-    bandAxis->setLabelsFont(font());
+    // Six labels share the chart's width: one point smaller keeps "80-100" whole.
+    QFont small = font();
+    small.setPointSize(std::max(6, small.pointSize() - 1));
+    bandAxis->setLabelsFont(small);
+    bandAxis->setTitleText(QStringLiteral("正解率（%）"));
+    bandAxis->setTitleFont(font());
     auto* countAxis = new QValueAxis;
-    countAxis->setRange(0, std::max(1, most + most / 5 + 1));
+    // Four steps of a whole number of questions, with room above the highest bar for its label.
+    const int step = (most + 1 + 3) / 4;
+    countAxis->setRange(0, 4 * step);
+    countAxis->setTickCount(5);
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setLabelsFont(font());
     m_pBandChart->addAxis(bandAxis, Qt::AlignBottom);

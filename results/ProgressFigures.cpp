@@ -61,8 +61,8 @@ QString RateBandLabel(int band) {
     if (band <= 0)
         return QStringLiteral("未出題");
     if (band >= 5)
-        return QStringLiteral("80-100%");
-    return QStringLiteral("%1-%2%").arg((band - 1) * 20).arg((band - 1) * 20 + 19);
+        return QStringLiteral("80-100");
+    return QStringLiteral("%1-%2").arg((band - 1) * 20).arg((band - 1) * 20 + 19);
 }
 
 bool WeakerThan(const QuestionFigures& a, const QuestionFigures& b) {

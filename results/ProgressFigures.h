@@ -34,7 +34,7 @@ constexpr int kRateBandCount = 6;
 // rate lands in a band by its exact value: 19.9 % is still 0-19 %.
 int RateBand(int correct, int asked);
 std::array<int, kRateBandCount> CountRateBands(const std::vector<QuestionFigures>& rows);
-// "未出題", "0-19%", ...
+// "未出題", "0-19", ... "80-100" (percent)
 QString RateBandLabel(int band);
 
 // The weakest first: never asked, then the lowest rate, then the fewest asks, then quiz order.

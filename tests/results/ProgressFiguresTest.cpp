@@ -48,8 +48,8 @@ TEST(ProgressFigures, RateBandsByTheExactRate) {
     const std::array<int, kRateBandCount> expected = {2, 1, 0, 0, 1, 2};
     EXPECT_EQ(CountRateBands(rows), expected);
     EXPECT_EQ(RateBandLabel(0), QStringLiteral("未出題"));
-    EXPECT_EQ(RateBandLabel(2), QStringLiteral("20-39%"));
-    EXPECT_EQ(RateBandLabel(5), QStringLiteral("80-100%"));
+    EXPECT_EQ(RateBandLabel(2), QStringLiteral("20-39"));
+    EXPECT_EQ(RateBandLabel(5), QStringLiteral("80-100"));
 }
 
 TEST(ProgressFigures, FirstLineOfTheQuestionInQuizOrder) {
