@@ -333,8 +333,8 @@ TEST_F(EndToEnd, WholeDrillThenReviewThenQuitFromTheResults) {
         }
     }
     // The drill history holds the drill and its review, in that order.
-    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(
-        quiz, home.filePath(QStringLiteral("data/KEPIRO/history.sqlite")));
+    const std::vector<DrillHistoryRow> drills =
+        DrillHistory::ForQuiz(quiz, home.filePath(QStringLiteral("data/KEPIRO/history.sqlite")));
     ASSERT_EQ(drills.size(), 2u);
     EXPECT_EQ(drills[0].kind, DrillKind::Random);
     EXPECT_EQ(drills[0].positions, drill);
