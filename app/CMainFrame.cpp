@@ -5,6 +5,8 @@
 #include "app/ProgramIcon.h"
 #include "drill/CKEPIROView.h"
 #include "platform/Profile.h"
+#include "quiz/CKEPIRODoc.h"
+#include "results/CProgressDlg.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -50,6 +52,9 @@ void CMainFrame::LoadMenu() {
 
     QMenu* system = menuBar()->addMenu(QStringLiteral("システム(&S)"));
     connect(system->addAction(QStringLiteral("電卓")), &QAction::triggered, this, &CMainFrame::OnCalculator);
+    QAction* progress = system->addAction(QStringLiteral("成績(&R)...\tCtrl+R"));
+    connect(progress, &QAction::triggered, this, &CMainFrame::OnProgress);
+    connect(system, &QMenu::aboutToShow, this, [this, progress] { progress->setEnabled(IsQuizLoaded()); });
 
     // No help file belongs to the program: the help commands show nothing.
     QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
@@ -71,6 +76,7 @@ void CMainFrame::LoadAccelerators() {
     accelerator({QKeySequence(Qt::CTRL | Qt::Key_N)}, [this] { m_pApp->OnFileNew(); });
     accelerator({QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { m_pApp->OnFileOpen(); });
     accelerator({QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { m_pApp->OnFileSave(); });
+    accelerator({QKeySequence(Qt::CTRL | Qt::Key_R)}, &CMainFrame::OnProgress);
     // Undo, cut, copy and paste have no handler anywhere, and the frame has a single pane; help
     // needs a help file the program does not have. Their keys are taken and do nothing.
     accelerator({QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}, nothing);
@@ -123,6 +129,15 @@ void CMainFrame::SetRecentFiles(const QStringList& files) {
 
 void CMainFrame::OnCalculator() {
     LaunchCalculator();
+}
+
+bool CMainFrame::IsQuizLoaded() const {
+    return m_pApp && m_pApp->m_pDocument && m_pApp->m_pDocument->m_bLoaded == 1;
+}
+
+void CMainFrame::OnProgress() {
+    if (IsQuizLoaded())
+        CProgressDlg::ShowProgress(this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

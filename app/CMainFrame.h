@@ -35,6 +35,9 @@ public:
     void SetRecentFiles(const QStringList& files);
 
     void OnCalculator();
+    // "成績(&R)...": the progress window of the loaded quiz; nothing without a quiz.
+    void OnProgress();
+    bool IsQuizLoaded() const;
 
     QMenu* m_pFileMenu;
     QAction* m_pRecentPlaceholder;

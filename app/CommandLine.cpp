@@ -17,6 +17,12 @@ struct Parser {
     QCommandLineOption check{QStringLiteral("check"),
                              QStringLiteral("Report every problem that makes a quiz file rejected or read "
                                             "differently than its author may expect; exit 1 if any.")};
+    QCommandLineOption stats{QStringLiteral("stats"),
+                             QStringLiteral("Print each question of FILE with its counts from the answer record "
+                                            "as tab-separated text; exit 1 if FILE cannot be read.")};
+    QCommandLineOption history{QStringLiteral("history"),
+                               QStringLiteral("Print the drills of FILE from the drill history, oldest first, as "
+                                              "tab-separated text.")};
 
     Parser() {
         parser.setApplicationDescription(
@@ -27,7 +33,7 @@ struct Parser {
                            "that cannot be read."));
         // "-platform offscreen" reads as one option named "platform", as the widget toolkit reads it.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, dump, check});
+        parser.addOptions({help, version, dump, check, stats, history});
         // The widget toolkit's own options, taken from the command line by the window before the
         // drill reads it; accepted here so that they are not unknown.
         for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
@@ -70,8 +76,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.mode = CommandLine::Mode::Version;
         return line;
     }
-    if (p.parser.isSet(p.dump) && p.parser.isSet(p.check))
-        return error(QStringLiteral("--dump and --check cannot be given together."));
+    if (p.parser.isSet(p.dump) + p.parser.isSet(p.check) + p.parser.isSet(p.stats) + p.parser.isSet(p.history) > 1)
+        return error(QStringLiteral("--dump, --check, --stats and --history cannot be given together."));
     if (p.parser.isSet(p.dump)) {
         if (line.files.size() != 1)
             return error(QStringLiteral("--dump takes exactly one quiz file."));
@@ -80,6 +86,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         if (line.files.isEmpty())
             return error(QStringLiteral("--check takes one or more quiz files."));
         line.mode = CommandLine::Mode::Check;
+    } else if (p.parser.isSet(p.stats) || p.parser.isSet(p.history)) {
+        if (line.files.size() != 1)
+            return error(QStringLiteral("%1 takes exactly one quiz file.")
+                             .arg(p.parser.isSet(p.stats) ? QStringLiteral("--stats") : QStringLiteral("--history")));
+        line.mode = p.parser.isSet(p.stats) ? CommandLine::Mode::Stats : CommandLine::Mode::History;
     }
     return line;
 }
@@ -92,7 +103,9 @@ QString CommandLineHelp() {
     return text + QStringLiteral("\nExamples:\n"
                                                 "  kepiro kanji.kwz           drill on kanji.kwz\n"
                                                 "  kepiro --check *.kwz       check quiz files before handing them out\n"
-                                                "  kepiro --dump kanji.kwz    print kanji.kwz as the drill reads it\n");
+                                                "  kepiro --dump kanji.kwz    print kanji.kwz as the drill reads it\n"
+                                                "  kepiro --stats kanji.kwz   print the questions of kanji.kwz with their counts\n"
+                                                "  kepiro --history kanji.kwz print the drills of kanji.kwz with their scores\n");
 }
 
 QString ProgramVersion() {

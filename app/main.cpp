@@ -1,5 +1,6 @@
 #include "app/CKEPIROApp.h"
 #include "app/CommandLine.h"
+#include "app/ProgressReport.h"
 #include "app/QuizDump.h"
 #include "quiz/QuizCheck.h"
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
         for (const QString& file : line.files)
             worst = std::max(worst, CheckQuizFile(file, out));
         return worst;
+    }
+    case CommandLine::Mode::Stats:
+    case CommandLine::Mode::History: {
+        QCoreApplication app(argc, argv);
+        QTextStream out(stdout);
+        return line.mode == CommandLine::Mode::Stats ? PrintQuizStats(line.files.constFirst(), out)
+                                                     : PrintDrillHistory(line.files.constFirst(), out);
     }
     case CommandLine::Mode::Drill:
         break;

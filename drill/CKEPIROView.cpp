@@ -222,6 +222,7 @@ void CKEPIROView::OnInitialUpdate() {
     SeedDrillRandom();
     PrepareDrillPositions(*doc, [] { return std::rand(); });
     m_nCurrent = 0;
+    m_bReview = 0;
     ShowQuestion(0);
 }
 
@@ -386,6 +387,7 @@ void CKEPIROView::StartReview() {
     if (!doc)
         return;
     m_nCurrent = 0;
+    m_bReview = 1;
     std::fill(std::begin(m_bSelected), std::end(m_bSelected), 0);
 
     const int positions = DrillPositions();

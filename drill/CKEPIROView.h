@@ -79,6 +79,8 @@ public:
     CWinDA* m_pPlayer = nullptr;
     std::int32_t m_bSelected[5] = {};
     int m_nCurrent = 0;
+    // 1 while the drill is a review of a finished drill's wrong answers.
+    std::int32_t m_bReview = 0;
     // Before the first question a click selects one choice at a time.
     int m_nNeeded = 1;
 

@@ -1,3 +1,5 @@
+#include "results/AnswerRecord.h"
+
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
@@ -9,6 +11,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,4 +111,34 @@ void CKEPIRODoc::LoadAnswerRecord() {
 void CKEPIRODoc::SaveAnswerRecord() {
     if (!WriteRecord(m_strRecordFile, m_pStats, static_cast<int>(std::min<std::size_t>(m_pStats.size(), std::max(0, m_nCount)))))
         ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした"));
+}
+
+std::string AnswerRecordFileName(const QString& quizPath) {
+    return RecordFileName(quizPath);
+}
+
+bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats) {
+    stats.assign(static_cast<std::size_t>(std::max(0, count)), AnswerStat{});
+    for (std::size_t i = 0; i < stats.size(); ++i)
+        stats[i].m_nIndex = static_cast<int>(i);
+    const int fd = ::open(recordFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    std::FILE* file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    char word[100];
+    const bool isRecord = ReadWord(file, word) && std::strncmp(word, "'hkd", 4) == 0;
+    if (isRecord) {
+        int stored = 0;
+        std::sscanf(word + 4, "%9d", &stored);
+        const std::size_t entries = std::min(stats.size(), static_cast<std::size_t>(std::max(0, stored)));
+        for (std::size_t i = 0; i < entries && ReadWord(file, word); ++i)
+            stats[i] = ReadEntry(word, static_cast<int>(i));
+    }
+    std::fclose(file);
+    return isRecord;
 }

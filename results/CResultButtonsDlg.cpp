@@ -72,8 +72,10 @@ void CResultButtonsDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("見たい問題のボタンを押してください"));
 
     int score = 0;
-    m_strTimeScore = DrillTimeScore(*doc, std::time(nullptr), &score);
+    const std::time_t now = std::time(nullptr);
+    m_strTimeScore = DrillTimeScore(*doc, now, &score);
     DoDataExchange(false);
+    AddToDrillHistory(*doc, now, score);
     PlayFanfareIfPerfect(*doc, score);
 }
 

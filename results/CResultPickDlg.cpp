@@ -105,8 +105,10 @@ void CResultPickDlg::OnInitDialog() {
     setWindowTitle(QStringLiteral("見たい問題を選択してください"));
 
     int score = 0;
-    m_strTimeScore = DrillTimeScore(*doc, std::time(nullptr), &score);
+    const std::time_t now = std::time(nullptr);
+    m_strTimeScore = DrillTimeScore(*doc, now, &score);
     m_pTimeScore->setText(m_strTimeScore);
+    AddToDrillHistory(*doc, now, score);
     PlayFanfareIfPerfect(*doc, score);
 }
 

@@ -2,6 +2,8 @@
 
 #include "drill/CKEPIROView.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/CProgressDlg.h"
+#include "results/DrillHistory.h"
 
 #include <algorithm>
 
@@ -36,4 +38,21 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore) {
         return false;
     view->PlayWave(view->m_strProgramDir + QStringLiteral("AllOK.wav"));
     return true;
+}
+
+void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore) {
+    const CKEPIROView* view = CKEPIROView::s_pCurrent;
+    DrillHistoryRow row;
+    row.finished = QDateTime::fromSecsSinceEpoch(now);
+    row.quizPath = doc.GetPathName();
+    row.title = doc.GetTitle();
+    row.kind = view && view->m_bReview ? DrillKind::Review
+               : doc.m_nMode == 0      ? DrillKind::Random
+                                       : DrillKind::Sequential;
+    row.positions = std::clamp(doc.m_nDrillCount, 0, static_cast<int>(doc.m_pCorrect.size()));
+    row.correct = CountCorrect(doc);
+    row.score = nScore;
+    row.seconds = static_cast<qint64>(now - doc.m_tStart);
+    DrillHistory::Append(row);
+    CProgressDlg::RefreshIfOpen();
 }

@@ -21,3 +21,7 @@ QString DrillTimeScore(const CKEPIRODoc& doc, std::time_t now, int* pScore = nul
 // "AllOK.wav" from the program's folder through the question screen, after a perfect drill with
 // the sound option on. Returns whether it was started.
 bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore);
+
+// Appends the finished drill to the drill history, timed and scored as the results line shows it,
+// and refreshes an open progress window. A history that cannot be written never stops the drill.
+void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore);

@@ -1,3 +1,4 @@
+#include "results/DrillHistory.h"
 #include "support/ModalHelper.h"
 
 #include <QCoreApplication>
@@ -235,6 +236,13 @@ TEST_F(EndToEnd, DrillWithTheKeyboardAndQuitFromTheMenu) {
     EXPECT_TRUE(WaitFor([&] { return Picture(main) != chosen; }, 10000))
         << "answering changed nothing on screen";
 
+    // The progress window of the quiz: a window of its own beside the drill.
+    Keys(main, {QStringLiteral("ctrl+r")});
+    const QString progress = WaitForWindow(QStringLiteral("^成績 - sample\\.kwz$"));
+    ASSERT_FALSE(progress.isEmpty()) << "Ctrl+R opened no progress window";
+    SteadyPicture(progress);
+    Screenshot(progress, QStringLiteral("e2e_progress.png"));
+
     Keys(main, {QStringLiteral("alt+f")});
     const QString pid = QString::number(kepiro.processId());
     EXPECT_TRUE(WaitFor(
@@ -324,6 +332,18 @@ TEST_F(EndToEnd, WholeDrillThenReviewThenQuitFromTheResults) {
             }
         }
     }
+    // The drill history holds the drill and its review, in that order.
+    const std::vector<DrillHistoryRow> drills =
+        DrillHistory::ForQuiz(quiz, home.filePath(QStringLiteral("data/KEPIRO/history.sqlite")));
+    ASSERT_EQ(drills.size(), 2u);
+    EXPECT_EQ(drills[0].kind, DrillKind::Random);
+    EXPECT_EQ(drills[0].positions, drill);
+    EXPECT_EQ(drills[0].correct, drill - review);
+    EXPECT_EQ(drills[0].title, QStringLiteral("sample.kwz"));
+    EXPECT_EQ(drills[1].kind, DrillKind::Review);
+    EXPECT_EQ(drills[1].positions, review);
+    EXPECT_LE(drills[0].finished, drills[1].finished);
+
     // The review asks every wrong position of the drill once more.
     const int rightInDrill = drill - review;
     EXPECT_GT(rightInDrill, 0);

@@ -1,0 +1,68 @@
+#include "app/ProgressReport.h"
+
+#include "platform/LineSource.h"
+#include "platform/RegularFile.h"
+#include "quiz/CKEPIRODoc.h"
+#include "results/AnswerRecord.h"
+#include "results/DrillHistory.h"
+#include "results/ProgressFigures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+int PrintQuizStats(const QString& path, QTextStream& out) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    QString reason;
+    std::FILE* file = OpenRegularFile(absolute, &reason);
+    if (!file) {
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
+                     reason.toUtf8().constData());
+        return 1;
+    }
+    CKEPIRODoc doc;
+    FileLineSource lines(file);
+    doc.LoadQuestionSet(lines);
+    const bool readError = std::ferror(file);
+    std::fclose(file);
+    if (readError) {
+        std::fprintf(stderr, "kepiro: cannot read %s\n", path.toUtf8().constData());
+        return 1;
+    }
+    if (!doc.m_bLoaded) {
+        std::fprintf(stderr, "kepiro: %s is not a quiz file\n", path.toUtf8().constData());
+        return 1;
+    }
+
+    std::vector<AnswerStat> stats;
+    ReadAnswerRecord(AnswerRecordFileName(absolute), static_cast<int>(doc.m_pQuestions.size()), stats);
+    out << "no\tcorrect\tasked\trate\tquestion\n";
+    for (const QuestionFigures& row : QuestionFiguresOf(doc.m_pQuestions, stats)) {
+        // A tab inside the question would start a column of its own.
+        QString question = row.firstLine;
+        question.replace(u'\t', u' ');
+        out << row.number << '\t' << row.correct << '\t' << row.asked << '\t'
+            << RateText(row.correct, row.asked) << '\t' << question << '\n';
+    }
+    out.flush();
+    return 0;
+}
+
+int PrintDrillHistory(const QString& path, QTextStream& out) {
+    bool ok = true;
+    const std::vector<DrillHistoryRow> drills =
+        DrillHistory::ForQuiz(QFileInfo(path).absoluteFilePath(), DrillHistory::DefaultPath(), &ok);
+    if (!ok) {
+        std::fprintf(stderr, "kepiro: cannot read the drill history %s\n",
+                     DrillHistory::DefaultPath().toUtf8().constData());
+        return 2;
+    }
+    out << "date\tmode\tpositions\tcorrect\tscore\tseconds\n";
+    for (const DrillHistoryRow& drill : drills)
+        out << drill.finished.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << '\t'
+            << DrillKindName(drill.kind) << '\t' << drill.positions << '\t' << drill.correct << '\t'
+            << drill.score << '\t' << drill.seconds << '\n';
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+// kepiro --stats FILE: the quiz's questions with their counts from the record file beside it, as
+// tab-separated UTF-8 in quiz order. Nothing is written to disk. Returns the exit code: 0 printed,
+// 1 the quiz cannot be read.
+int PrintQuizStats(const QString& path, QTextStream& out);
+
+// kepiro --history FILE: the quiz's drills from the drill history, oldest first, tab-separated.
+// Returns the exit code: 0 printed (the header alone without history), 2 the history cannot be read.
+int PrintDrillHistory(const QString& path, QTextStream& out);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "quiz/AnswerStat.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+// The record file that belongs to a quiz file, beside it.
+std::string AnswerRecordFileName(const QString& quizPath);
+
+// Reads a record file as the drill start does, for a quiz of `count` questions, without creating,
+// changing or waiting on anything: a missing file, one that is not a regular file and one without
+// the record's first line read as all zero. Returns whether a record was read.
+bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats);

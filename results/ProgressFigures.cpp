@@ -1,0 +1,99 @@
+#include "results/ProgressFigures.h"
+
+#include "platform/Texts.h"
+
+#include <algorithm>
+#include <tuple>
+
+QString FirstLine(const std::string& text) {
+    std::string_view line(text);
+    line = line.substr(0, line.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return FromCp932(line);
+}
+
+std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& questions,
+                                               const std::vector<AnswerStat>& stats) {
+    std::vector<QuestionFigures> rows(questions.size());
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+        rows[i].number = static_cast<int>(i) + 1;
+        rows[i].firstLine = FirstLine(questions[i].m_strText);
+        if (i < stats.size()) {
+            rows[i].correct = stats[i].m_nCorrect;
+            rows[i].asked = stats[i].m_nAsked;
+        }
+    }
+    return rows;
+}
+
+int RateTenths(int correct, int asked) {
+    if (asked <= 0)
+        return -1;
+    // Integer arithmetic: no binary fraction decides a half.
+    const long long a = asked;
+    return static_cast<int>((2000LL * correct + a) / (2 * a));
+}
+
+QString RateText(int correct, int asked) {
+    const int tenths = RateTenths(correct, asked);
+    if (tenths < 0)
+        return {};
+    return QStringLiteral("%1.%2").arg(tenths / 10).arg(tenths % 10);
+}
+
+int RateBand(int correct, int asked) {
+    if (asked <= 0)
+        return 0;
+    // rate < 20 % exactly when correct * 5 < asked, and so on for each fifth.
+    const long long fifths = 5LL * std::max(0, correct) / asked;
+    return 1 + static_cast<int>(std::min<long long>(fifths, 4));
+}
+
+std::array<int, kRateBandCount> CountRateBands(const std::vector<QuestionFigures>& rows) {
+    std::array<int, kRateBandCount> counts{};
+    for (const QuestionFigures& row : rows)
+        ++counts[static_cast<std::size_t>(RateBand(row.correct, row.asked))];
+    return counts;
+}
+
+QString RateBandLabel(int band) {
+    if (band <= 0)
+        return QStringLiteral("未出題");
+    if (band >= 5)
+        return QStringLiteral("80-100");
+    return QStringLiteral("%1-%2").arg((band - 1) * 20).arg((band - 1) * 20 + 19);
+}
+
+bool WeakerThan(const QuestionFigures& a, const QuestionFigures& b) {
+    const bool aNever = a.asked <= 0, bNever = b.asked <= 0;
+    if (aNever != bNever)
+        return aNever;
+    if (!aNever) {
+        // a.correct / a.asked against b.correct / b.asked without rounding.
+        const long long left = 1LL * a.correct * b.asked, right = 1LL * b.correct * a.asked;
+        if (left != right)
+            return left < right;
+        if (a.asked != b.asked)
+            return a.asked < b.asked;
+    }
+    return a.number < b.number;
+}
+
+QString SummaryText(const ProgressSummary& s) {
+    const long long hours = s.seconds / 3600, minutes = s.seconds / 60 % 60, seconds = s.seconds % 60;
+    QString time = hours > 0     ? QStringLiteral("%1時間%2分%3秒").arg(hours).arg(minutes).arg(seconds)
+                   : minutes > 0 ? QStringLiteral("%1分%2秒").arg(minutes).arg(seconds)
+                                 : QStringLiteral("%1秒").arg(seconds);
+    QString rate = QStringLiteral("-");
+    if (s.asked > 0) {
+        const long long tenths = (2000LL * s.correct + s.asked) / (2 * s.asked);
+        rate = QStringLiteral("%1.%2%").arg(tenths / 10).arg(tenths % 10);
+    }
+    return QStringLiteral("出題済み %1/%2問　正解率 %3　ドリル %4回　合計 %5")
+        .arg(s.askedQuestions)
+        .arg(s.questions)
+        .arg(rate)
+        .arg(s.drills)
+        .arg(time);
+}

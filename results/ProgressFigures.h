@@ -1,0 +1,53 @@
+#pragma once
+
+#include "quiz/AnswerStat.h"
+#include "quiz/QuizQuestion.h"
+
+#include <QString>
+#include <array>
+#include <string>
+#include <vector>
+
+// The figures of one question of a quiz for the progress window and kepiro --stats.
+struct QuestionFigures {
+    int number = 0; // from 1, in quiz order
+    QString firstLine;
+    int correct = 0;
+    int asked = 0;
+};
+
+// The first line of a question text (code page 932 bytes, LF line breaks), decoded.
+QString FirstLine(const std::string& text);
+
+// One row per question of the quiz, in quiz order; a question without statistics counts zero.
+std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& questions,
+                                               const std::vector<AnswerStat>& stats);
+
+// The correct rate in tenths of a percent, rounded half up (2 of 3 gives 667); -1 when never asked.
+int RateTenths(int correct, int asked);
+// The rate as "66.7", "100.0", "0.0"; empty when never asked.
+QString RateText(int correct, int asked);
+
+// The bands of correct rate, in the order the progress window shows them.
+constexpr int kRateBandCount = 6;
+// 0 never asked, 1 for 0-19 %, 2 for 20-39 %, 3 for 40-59 %, 4 for 60-79 %, 5 for 80-100 %. A
+// rate lands in a band by its exact value: 19.9 % is still 0-19 %.
+int RateBand(int correct, int asked);
+std::array<int, kRateBandCount> CountRateBands(const std::vector<QuestionFigures>& rows);
+// "未出題", "0-19", ... "80-100" (percent)
+QString RateBandLabel(int band);
+
+// The weakest first: never asked, then the lowest rate, then the fewest asks, then quiz order.
+bool WeakerThan(const QuestionFigures& a, const QuestionFigures& b);
+
+// The summary of a quiz and its drills.
+struct ProgressSummary {
+    int questions = 0;
+    int askedQuestions = 0; // asked at least once
+    long long correct = 0;  // over all questions
+    long long asked = 0;
+    int drills = 0;
+    long long seconds = 0;
+};
+// "出題済み 12/40問  正解率 63.5%  ドリル 5回  合計 1時間2分3秒".
+QString SummaryText(const ProgressSummary& summary);

@@ -1,0 +1,144 @@
+#include "results/ProgressFigures.h"
+
+#include "platform/Texts.h"
+#include "results/QuestionTableModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgressFigures, RateRoundsHalfUpToOneDecimal) {
+    struct Row {
+        int correct, asked;
+        const char* text;
+    };
+    for (Row r : {Row{2, 3, "66.7"},
+                  {1, 3, "33.3"},
+                  {1, 8, "12.5"},
+                  {1, 16, "6.3"},   // 6.25: the half goes up
+                  {1, 80, "1.3"},   // 1.25
+                  {3, 16, "18.8"},  // 18.75
+                  {1, 2000, "0.1"}, // 0.05
+                  {1, 7, "14.3"},
+                  {0, 5, "0.0"},
+                  {5, 5, "100.0"},
+                  {0, 0, ""}})
+        EXPECT_EQ(RateText(r.correct, r.asked), QString::fromLatin1(r.text)) << r.correct << "/" << r.asked;
+}
+
+TEST(ProgressFigures, RateBandsByTheExactRate) {
+    struct Row {
+        int correct, asked, band;
+    };
+    for (Row r : {Row{0, 0, 0},
+                  {0, 1, 1},
+                  {199, 1000, 1}, // 19.9 %
+                  {1, 5, 2},      // 20 %
+                  {399, 1000, 2},
+                  {2, 5, 3},
+                  {3, 5, 4},
+                  {799, 1000, 4},
+                  {4, 5, 5},
+                  {1, 1, 5},
+                  {7, 3, 5}}) // more right than asked, from a hand-edited record
+        EXPECT_EQ(RateBand(r.correct, r.asked), r.band) << r.correct << "/" << r.asked;
+
+    std::vector<QuestionFigures> rows = {{1, {}, 0, 0}, {2, {}, 0, 0}, {3, {}, 1, 10},
+                                         {4, {}, 5, 5}, {5, {}, 3, 5}, {6, {}, 99, 100}};
+    const std::array<int, kRateBandCount> expected = {2, 1, 0, 0, 1, 2};
+    EXPECT_EQ(CountRateBands(rows), expected);
+    EXPECT_EQ(RateBandLabel(0), QStringLiteral("未出題"));
+    EXPECT_EQ(RateBandLabel(2), QStringLiteral("20-39"));
+    EXPECT_EQ(RateBandLabel(5), QStringLiteral("80-100"));
+}
+
+TEST(ProgressFigures, FirstLineOfTheQuestionInQuizOrder) {
+    std::vector<QuizQuestion> questions(3);
+    questions[0].m_strText = ToCp932(QStringLiteral("一行目\n二行目\n"));
+    questions[1].m_strText = "\n";
+    questions[2].m_strText = ToCp932(QStringLiteral("①のみ"));
+    const std::vector<AnswerStat> stats = {{2, 3, 0}, {0, 1, 1}}; // the third has none
+    const std::vector<QuestionFigures> rows = QuestionFiguresOf(questions, stats);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].number, 1);
+    EXPECT_EQ(rows[0].firstLine, QStringLiteral("一行目"));
+    EXPECT_EQ(rows[1].firstLine, QString());
+    EXPECT_EQ(rows[2].firstLine, QStringLiteral("①のみ"));
+    EXPECT_EQ(rows[0].correct, 2);
+    EXPECT_EQ(rows[0].asked, 3);
+    EXPECT_EQ(rows[2].number, 3);
+    EXPECT_EQ(rows[2].asked, 0);
+}
+
+TEST(ProgressFigures, SummaryLine) {
+    ProgressSummary s{40, 12, 33, 52, 5, 3723};
+    EXPECT_EQ(SummaryText(s), QStringLiteral("出題済み 12/40問　正解率 63.5%　ドリル 5回　合計 1時間2分3秒"));
+    EXPECT_EQ(SummaryText(ProgressSummary{3, 0, 0, 0, 0, 0}),
+              QStringLiteral("出題済み 0/3問　正解率 -　ドリル 0回　合計 0秒"));
+}
+
+// Numbers of the model's rows, top to bottom.
+std::vector<int> Order(const QuestionTableModel& model) {
+    std::vector<int> numbers;
+    for (int r = 0; r < model.rowCount(); ++r)
+        numbers.push_back(model.data(model.index(r, QuestionTableModel::NumberColumn)).toInt());
+    return numbers;
+}
+
+class Table : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // number, first line, correct, asked
+        model.SetRows({{1, QStringLiteral("い"), 3, 4},
+                       {2, QStringLiteral("あ"), 0, 0},
+                       {3, QStringLiteral("う"), 1, 2},
+                       {4, QStringLiteral("え"), 2, 4},
+                       {5, QStringLiteral("お"), 0, 0},
+                       {6, QStringLiteral("か"), 0, 3},
+                       {7, QStringLiteral("き"), 3, 4}});
+    }
+    QuestionTableModel model;
+};
+
+TEST_F(Table, WeakestFirstByDefault) {
+    // Never asked in quiz order, then 0 %, then the two at 50 % with fewer asks first, then the two
+    // at 75 % in quiz order.
+    EXPECT_EQ(Order(model), (std::vector<int>{2, 5, 6, 3, 4, 1, 7}));
+    EXPECT_EQ(model.data(model.index(0, QuestionTableModel::RateColumn)).toString(), QString());
+    EXPECT_EQ(model.data(model.index(2, QuestionTableModel::RateColumn)).toString(), QStringLiteral("0.0%"));
+    EXPECT_EQ(model.data(model.index(6, QuestionTableModel::QuestionColumn)).toString(),
+              QStringLiteral("き"));
+    EXPECT_EQ(model.headerData(QuestionTableModel::RateColumn, Qt::Horizontal).toString(),
+              QStringLiteral("正解率"));
+}
+
+TEST_F(Table, SortsByEveryColumnBothWaysWithTiesInQuizOrder) {
+    struct Row {
+        int column;
+        Qt::SortOrder order;
+        std::vector<int> numbers;
+    };
+    for (const Row& r : {Row{QuestionTableModel::NumberColumn, Qt::DescendingOrder, {7, 6, 5, 4, 3, 2, 1}},
+                         Row{QuestionTableModel::NumberColumn, Qt::AscendingOrder, {1, 2, 3, 4, 5, 6, 7}},
+                         Row{QuestionTableModel::QuestionColumn, Qt::AscendingOrder, {2, 1, 3, 4, 5, 6, 7}},
+                         Row{QuestionTableModel::QuestionColumn, Qt::DescendingOrder, {7, 6, 5, 4, 3, 1, 2}},
+                         Row{QuestionTableModel::CorrectColumn, Qt::AscendingOrder, {2, 5, 6, 3, 4, 1, 7}},
+                         Row{QuestionTableModel::CorrectColumn, Qt::DescendingOrder, {1, 7, 4, 3, 2, 5, 6}},
+                         Row{QuestionTableModel::AskedColumn, Qt::AscendingOrder, {2, 5, 3, 6, 1, 4, 7}},
+                         Row{QuestionTableModel::AskedColumn, Qt::DescendingOrder, {1, 4, 7, 6, 3, 2, 5}},
+                         Row{QuestionTableModel::RateColumn, Qt::DescendingOrder, {1, 7, 4, 3, 6, 2, 5}},
+                         Row{QuestionTableModel::RateColumn, Qt::AscendingOrder, {2, 5, 6, 3, 4, 1, 7}}}) {
+        model.sort(r.column, r.order);
+        EXPECT_EQ(Order(model), r.numbers)
+            << "column " << r.column << (r.order ? " descending" : " ascending");
+    }
+}
+
+TEST_F(Table, NewRowsKeepTheChosenSort) {
+    model.sort(QuestionTableModel::AskedColumn, Qt::DescendingOrder);
+    model.SetRows(
+        {{1, QStringLiteral("a"), 0, 1}, {2, QStringLiteral("b"), 0, 9}, {3, QStringLiteral("c"), 0, 0}});
+    EXPECT_EQ(Order(model), (std::vector<int>{2, 1, 3}));
+}
+
+} // namespace

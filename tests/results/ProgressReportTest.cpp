@@ -1,0 +1,143 @@
+#include "platform/Texts.h"
+#include "results/DrillHistory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// kepiro --stats and --history, run as the real program without a display.
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    QByteArray out, err;
+};
+
+class Report : public ::testing::Test {
+protected:
+    Outcome Run(const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.start(QCoreApplication::applicationDirPath() + "/kepiro", arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+    QString Write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+    QByteArray Read(const QString& name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    QString Database() const { return dir.filePath("data/KEPIRO/history.sqlite"); }
+
+    // Three one-answer questions in the header form; the first has two lines and a tab.
+    QString WriteQuiz(const QString& name) {
+        QByteArray bytes = "3\r\n";
+        const char* texts[] = {"一問目\tです\r\n二行目", "二問目", "三問目①"};
+        const int lines[] = {2, 1, 1};
+        for (int i = 0; i < 3; ++i)
+            bytes += "v1.1:" + QByteArray::number(lines[i]) + ":2:0:1\r\n" +
+                     QByteArray::fromStdString(ToCp932(QString::fromUtf8(texts[i]))) + "\r\n" +
+                     QByteArray::fromStdString(ToCp932(QStringLiteral("正"))) + "\r\n\r\n" +
+                     QByteArray::fromStdString(ToCp932(QStringLiteral("誤"))) + "\r\n\r\n";
+        return Write(name, bytes);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(Report, StatsPrintsEveryQuestionInQuizOrderFromTheRecord) {
+    WriteQuiz("quiz.kwz");
+    const QByteArray record = "'hkd3\r\n2/3\r\n0/0\r\n1/8\r\n";
+    Write("quiz.hkd", record);
+    const Outcome result = Run({"--stats", "quiz.kwz"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("no\tcorrect\tasked\trate\tquestion\n"
+                                                            "1\t2\t3\t66.7\t一問目 です\n"
+                                                            "2\t0\t0\t\t二問目\n"
+                                                            "3\t1\t8\t12.5\t三問目①\n"));
+    EXPECT_EQ(Read("quiz.hkd"), record);
+}
+
+TEST_F(Report, StatsWithoutARecordCountsZeroAndCreatesNone) {
+    WriteQuiz("Quiz.KWZ");
+    const Outcome result = Run({"--stats", dir.filePath("Quiz.KWZ")});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(QString::fromUtf8(result.out), QStringLiteral("no\tcorrect\tasked\trate\tquestion\n"
+                                                            "1\t0\t0\t\t一問目 です\n"
+                                                            "2\t0\t0\t\t二問目\n"
+                                                            "3\t0\t0\t\t三問目①\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Quiz.KWZ"});
+}
+
+TEST_F(Report, StatsOfAQuizThatCannotBeReadNamesItAndExitsWithOne) {
+    Write("bad.kwz", "1\r\nnot a record\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kwz"));
+    for (const char* name : {"missing.kwz", "bad.kwz", "folder.kwz"}) {
+        const Outcome result = Run({"--stats", name});
+        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_TRUE(result.out.isEmpty()) << name;
+        EXPECT_TRUE(result.err.contains(name)) << name << ": " << result.err.constData();
+    }
+}
+
+TEST_F(Report, HistoryPrintsTheQuizDrillsOldestFirst) {
+    const QString quiz = WriteQuiz("quiz.kwz");
+    auto drill = [&](const QString& path, const char* when, DrillKind kind, int positions, int correct,
+                     int score, qint64 seconds) {
+        DrillHistoryRow row;
+        row.finished = QDateTime::fromString(QString::fromLatin1(when), "yyyy-MM-dd HH:mm:ss");
+        row.quizPath = path;
+        row.title = "quiz.kwz";
+        row.kind = kind;
+        row.positions = positions;
+        row.correct = correct;
+        row.score = score;
+        row.seconds = seconds;
+        ASSERT_TRUE(DrillHistory::Append(row, Database()));
+    };
+    drill(quiz, "2024-05-02 08:30:00", DrillKind::Review, 3, 3, 100, 15);
+    drill(quiz, "2024-05-01 21:05:09", DrillKind::Random, 10, 7, 70, 125);
+    drill(dir.filePath("other.kwz"), "2024-05-01 22:00:00", DrillKind::Random, 5, 5, 100, 9);
+    drill(quiz, "2024-05-03 07:00:00", DrillKind::Sequential, 3, 1, 33, 40);
+
+    const Outcome result = Run({"--history", "quiz.kwz"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.out, QByteArray("date\tmode\tpositions\tcorrect\tscore\tseconds\n"
+                                     "2024-05-01 21:05:09\trandom\t10\t7\t70\t125\n"
+                                     "2024-05-02 08:30:00\treview\t3\t3\t100\t15\n"
+                                     "2024-05-03 07:00:00\tsequential\t3\t1\t33\t40\n"));
+}
+
+TEST_F(Report, HistoryWithoutADatabaseIsTheHeaderAlone) {
+    const Outcome result = Run({"--history", "never-drilled.kwz"});
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.out, QByteArray("date\tmode\tpositions\tcorrect\tscore\tseconds\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("data"))) << "reading creates no database";
+}
+
+TEST_F(Report, UsageErrors) {
+    for (const QStringList& arguments :
+         {QStringList{"--stats"}, QStringList{"--history", "a.kwz", "b.kwz"},
+          QStringList{"--stats", "--history", "a.kwz"}, QStringList{"--stats", "--dump", "a.kwz"}}) {
+        const Outcome result = Run(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "app/CKEPIROApp.h"
+#include "app/CMainFrame.h"
+#include "drill/CKEPIROView.h"
+#include "platform/Profile.h"
+#include "platform/Texts.h"
+#include "quiz/CKEPIRODoc.h"
+#include "results/CProgressDlg.h"
+#include "results/CResultButtonsDlg.h"
+#include "results/CResultPickDlg.h"
+#include "results/DrillHistory.h"
+#include "results/QuestionTableModel.h"
+#include "support/ModalHelper.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+std::vector<int> TableNumbers(const CProgressDlg& window) {
+    std::vector<int> numbers;
+    const QAbstractItemModel* model = window.m_pTable->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        numbers.push_back(model->index(r, QuestionTableModel::NumberColumn).data().toInt());
+    return numbers;
+}
+
+// Points of the score chart per mode name, and the bar heights of the rate chart.
+std::map<QString, int> MarksPerMode(const CProgressDlg& window) {
+    std::map<QString, int> marks;
+    for (QAbstractSeries* series : window.m_pScoreChart->series())
+        if (auto* scatter = qobject_cast<QScatterSeries*>(series))
+            marks[scatter->name()] = static_cast<int>(scatter->count());
+    return marks;
+}
+
+std::vector<int> Bands(const CProgressDlg& window) {
+    std::vector<int> heights;
+    for (QAbstractSeries* series : window.m_pBandChart->series())
+        if (auto* bars = qobject_cast<QBarSeries*>(series))
+            for (int i = 0; i < bars->barSets().value(0)->count(); ++i)
+                heights.push_back(static_cast<int>(bars->barSets()[0]->at(i)));
+    return heights;
+}
+
+DrillHistoryRow Drill(const QString& quiz, const char* when, DrillKind kind, int score, qint64 seconds) {
+    DrillHistoryRow row;
+    row.finished = QDateTime::fromString(QString::fromLatin1(when), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    row.quizPath = quiz;
+    row.kind = kind;
+    row.positions = 4;
+    row.correct = score * 4 / 100;
+    row.score = score;
+    row.seconds = seconds;
+    return row;
+}
+
+// A loaded quiz of four questions whose counts in memory differ from those on disk, as in a
+// running drill.
+class ProgressWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quiz = dir.filePath(QStringLiteral("kanji.kwz"));
+        record = dir.filePath(QStringLiteral("kanji.hkd"));
+        doc.SetPathName(quiz);
+        doc.m_nCount = 4;
+        doc.m_bLoaded = 1;
+        doc.m_pQuestions.assign(4, QuizQuestion{});
+        for (int i = 0; i < 4; ++i)
+            doc.m_pQuestions[i].m_strText = ToCp932(QStringLiteral("問%1の一行目\n二行目").arg(i + 1));
+        doc.m_pStats.assign(4, AnswerStat{9, 9, 0});
+        doc.m_strRecordFile = QFile::encodeName(record).toStdString();
+        WriteBytes(record, "'hkd4\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n");
+    }
+    void TearDown() override {
+        if (CProgressDlg* window = CProgressDlg::OpenWindow())
+            delete window;
+    }
+    QTemporaryDir dir;
+    QString quiz, record;
+    CKEPIRODoc doc;
+};
+
+TEST_F(ProgressWindow, ShowsTheRecordOnDiskAndTheQuizHistory) {
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-01 10:00:00", DrillKind::Random, 50, 100)));
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-02 10:00:00", DrillKind::Review, 100, 20)));
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-08 10:00:00", DrillKind::Sequential, 75, 3600)));
+    ASSERT_TRUE(DrillHistory::Append(
+        Drill(dir.filePath("other.kwz"), "2024-04-03 10:00:00", DrillKind::Random, 0, 5)));
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+
+    CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("成績 - kanji.kwz"));
+    // Never asked, then 0 of 1, then 1 of 2, then 3 of 3.
+    EXPECT_EQ(TableNumbers(*window), (std::vector<int>{2, 4, 1, 3}));
+    EXPECT_EQ(window->m_pTable->model()->index(0, QuestionTableModel::QuestionColumn).data().toString(),
+              QStringLiteral("問2の一行目"));
+    EXPECT_EQ(window->m_pSummary->text(),
+              QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 3回　合計 1時間2分0秒"));
+    EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
+                                                             {QStringLiteral("連続"), 1},
+                                                             {QStringLiteral("復習"), 1}}));
+    EXPECT_EQ(Bands(*window), (std::vector<int>{1, 1, 0, 1, 0, 1}));
+    // Ctrl+R again brings the same window forward.
+    EXPECT_EQ(CProgressDlg::ShowProgress(nullptr), window);
+
+    // A drill ends: the record on disk and the history change, the open window follows.
+    WriteBytes(record, "'hkd4\r\n2/3\r\n1/1\r\n3/3\r\n0/1\r\n");
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-09 10:00:00", DrillKind::Random, 100, 40)));
+    CProgressDlg::RefreshIfOpen();
+    EXPECT_EQ(TableNumbers(*window), (std::vector<int>{4, 1, 2, 3}));
+    EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("ランダム")], 2);
+    EXPECT_EQ(Bands(*window), (std::vector<int>{0, 1, 0, 0, 1, 2}));
+
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "the window writes nothing";
+    EXPECT_EQ(ReadBytes(record), QByteArray("'hkd4\r\n2/3\r\n1/1\r\n3/3\r\n0/1\r\n"));
+}
+
+TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
+    QFile::remove(record);
+    CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+    EXPECT_EQ(TableNumbers(*window), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(Bands(*window), (std::vector<int>{4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(window->m_pSummary->text(), QStringLiteral("出題済み 0/4問　正解率 -　ドリル 0回　合計 0秒"));
+    EXPECT_FALSE(QFile::exists(record)) << "the window creates no record";
+}
+
+// The history cannot be written: the results dialog opens as always, without a message of its own.
+TEST_F(ProgressWindow, HistoryThatCannotBeWrittenLeavesTheResultsDialogAlone) {
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    WriteBytes(dir.filePath(QStringLiteral("plain")), "x");
+    struct Case {
+        const char* name;
+        QString dataHome;
+        QByteArray database; // written first when not empty
+    };
+    for (const Case& c :
+         {Case{"data folder below a plain file", dir.filePath(QStringLiteral("plain/data")), {}},
+          Case{"damaged database", dir.filePath(QStringLiteral("damaged")),
+               QByteArray("not a database ").repeated(100)}}) {
+        SCOPED_TRACE(c.name);
+        qputenv("XDG_DATA_HOME", c.dataHome.toUtf8());
+        if (!c.database.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(c.dataHome + QStringLiteral("/KEPIRO")));
+            WriteBytes(DrillHistory::DefaultPath(), c.database);
+        }
+        doc.m_nMode = 0;
+        doc.m_nDrillCount = 2;
+        doc.m_pOrder = {0, 1};
+        doc.m_pCorrect = {1, 0};
+        doc.m_tStart = std::time(nullptr);
+        MessageBoxRecorder boxes;
+        CResultButtonsDlg dlg;
+        QString line;
+        WhenModal([&](QWidget* modal) {
+            line = modal->findChild<QLabel*>(QStringLiteral("1050"))->text();
+            static_cast<QDialog*>(modal)->done(2);
+        });
+        EXPECT_EQ(dlg.DoModal(), 2);
+        EXPECT_TRUE(line.endsWith(QStringLiteral(": 50点"))) << line.toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+        EXPECT_EQ(ReadBytes(record), QByteArray("'hkd4\r\n9/9\r\n9/9\r\n9/9\r\n9/9\r\n"));
+        if (!c.database.isEmpty()) {
+            const QStringList aside = QDir(c.dataHome + QStringLiteral("/KEPIRO"))
+                                          .entryList({QStringLiteral("history.sqlite.damaged-*")});
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(ReadBytes(c.dataHome + QStringLiteral("/KEPIRO/") + aside[0]), c.database);
+            EXPECT_EQ(DrillHistory::ForQuiz(quiz).size(), 1u);
+        }
+    }
+    qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+// A quiz of two one-answer questions in the header form.
+QString WriteQuiz(const QTemporaryDir& folder, const QString& name) {
+    const std::string record = "v1.1:1:3:0:1\r\n";
+    std::string bytes = "2\r\n";
+    for (const char* text : {"一問目", "二問目"})
+        bytes += record + ToCp932(QString::fromUtf8(text)) + "\r\n" + ToCp932(QStringLiteral("正")) +
+                 "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\nC\r\n\r\n";
+    QFile file(folder.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return file.fileName();
+}
+
+QAction* SystemMenuItem(CMainFrame& frame, const QString& text, int* pIndex = nullptr) {
+    for (QAction* top : frame.menuBar()->actions())
+        if (top->text() == QStringLiteral("システム(&S)")) {
+            const QList<QAction*> items = top->menu()->actions();
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i]->text() == text) {
+                    if (pIndex)
+                        *pIndex = i;
+                    return items[i];
+                }
+        }
+    return nullptr;
+}
+
+class ProgressCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OpenProfile()->clear();
+        app.m_bUpdateShellDatabases = false;
+    }
+    void TearDown() override {
+        if (CProgressDlg* window = CProgressDlg::OpenWindow())
+            delete window;
+    }
+    QTemporaryDir folder;
+    CKEPIROApp app;
+};
+
+TEST_F(ProgressCommand, MenuItemAfterTheCalculatorEnabledOnlyWithAQuiz) {
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
+    int calculator = -1, progress = -1;
+    ASSERT_TRUE(SystemMenuItem(*app.m_pMainWnd, QStringLiteral("電卓"), &calculator));
+    QAction* item = SystemMenuItem(*app.m_pMainWnd, QStringLiteral("成績(&R)...\tCtrl+R"), &progress);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(progress, calculator + 1);
+    for (QAction* top : app.m_pMainWnd->menuBar()->actions())
+        if (top->menu() && top->menu()->actions().contains(item))
+            emit top->menu()->aboutToShow();
+    EXPECT_FALSE(item->isEnabled());
+
+    app.m_pMainWnd->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.m_pMainWnd));
+    QTest::keyClick(app.m_pMainWnd, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(CProgressDlg::OpenWindow(), nullptr) << "no quiz, no progress window";
+}
+
+TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
+    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    MessageBoxRecorder boxes;
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
+    app.m_pMainWnd->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.m_pMainWnd));
+    QTest::keyClick(app.m_pMainWnd, Qt::Key_R, Qt::ControlModifier);
+    CProgressDlg* window = CProgressDlg::OpenWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("成績 - quiz.kwz"));
+    // The drill has begun: the counts in memory already include it, the record on disk does not.
+    EXPECT_EQ(window->m_pSummary->text(), QStringLiteral("出題済み 0/2問　正解率 -　ドリル 0回　合計 0秒"));
+
+    // Two positions answered wrong: the results, then a review of both stopped after one, then its
+    // results.
+    QString summaryAtFirstResults;
+    WhenModal([&](QWidget* results) {
+        summaryAtFirstResults = window->m_pSummary->text();
+        static_cast<QDialog*>(results)->done(1);
+    });
+    // A random drill runs to 50 positions on two questions; it is stopped after two.
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnStop();
+    EXPECT_EQ(summaryAtFirstResults, QStringLiteral("出題済み 2/2問　正解率 0.0%　ドリル 1回　合計 0秒"));
+    EXPECT_EQ(app.m_pView->m_bReview, 1);
+
+    WhenModal([&](QWidget* results) { static_cast<QDialog*>(results)->done(1); });
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnStop();
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz);
+    ASSERT_EQ(drills.size(), 2u);
+    EXPECT_EQ(drills[0].kind, DrillKind::Random);
+    EXPECT_EQ(drills[0].positions, 2);
+    EXPECT_EQ(drills[0].correct, 0);
+    EXPECT_EQ(drills[0].title, QStringLiteral("quiz.kwz"));
+    EXPECT_EQ(drills[1].kind, DrillKind::Review);
+    EXPECT_EQ(drills[1].positions, 1);
+    EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 1);
+}
+
+} // namespace
