@@ -64,6 +64,7 @@ static void Setup(void) {
 
 // The folder itself (where an unnamed temporary file is made) or anything in it.
 static int Below(const char* path) {
+    Setup();
     const size_t length = strlen(folder);
     return length && path &&
            (strncmp(path, folder, length) == 0 ||
@@ -71,6 +72,7 @@ static int Below(const char* path) {
 }
 
 static int FdBelow(int fd) {
+    Setup();
     if (!folder[0])
         return 0;
     char link[64], path[4096];
