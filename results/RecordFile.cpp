@@ -1,5 +1,7 @@
 #include "results/RecordFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -101,14 +103,7 @@ void RemoveLeftovers(const std::string& fileName) {
 } // namespace
 
 std::FILE* OpenForReading(const std::string& fileName) {
-    struct stat status;
-    const int fd = OpenRegular(fileName, status);
-    if (fd < 0)
-        return nullptr;
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file)
-        ::close(fd);
-    return file;
+    return OpenRegularFile(QFile::decodeName(fileName.c_str()));
 }
 
 bool Write(const std::string& fileName, const std::string& text) {
