@@ -3,11 +3,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/RecordFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -34,32 +33,22 @@ bool ReadWord(std::FILE* file, char (&word)[100]) {
     return true;
 }
 
-// Reads "correct/asked"; anything else, and a negative count, gives zero counts.
+// Reads "correct/asked" from the start of the word: whatever follows the two numbers is ignored, so
+// "3/5x" holds 3 of 5. A word without two numbers, and a negative count, gives zero counts.
 AnswerStat ReadEntry(const char* word, int index) {
-    int correct = 0, asked = 0, used = 0;
-    if (std::sscanf(word, "%9d/%9d%n", &correct, &asked, &used) != 2 || word[used] != '\0' || correct < 0 ||
-        asked < 0)
+    int correct = 0, asked = 0;
+    if (std::sscanf(word, "%9d/%9d", &correct, &asked) != 2 || correct < 0 || asked < 0)
         correct = asked = 0;
     return {correct, asked, index};
 }
 
-// Writes the whole record through a temporary file in the same folder that replaces the old one
-// only once everything is written, so a failed save never loses the previous record.
 bool WriteRecord(const std::string& fileName, const std::vector<AnswerStat>& stats, int count) {
-    const QString name = QFile::decodeName(fileName.c_str());
-    QFileInfo info(name);
-    if (info.exists() && !info.isWritable())
-        return false;
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     std::string text = "'hkd" + std::to_string(count) + "\r\n";
     for (int i = 0; i < count; ++i) {
         const AnswerStat& stat = stats[static_cast<std::size_t>(i)];
         text += std::to_string(stat.m_nCorrect) + "/" + std::to_string(stat.m_nAsked) + "\r\n";
     }
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    return file.commit();
+    return RecordFile::Write(fileName, text);
 }
 
 // The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
@@ -89,7 +78,7 @@ void CKEPIRODoc::LoadAnswerRecord() {
     for (std::size_t i = 0; i < count; ++i)
         m_pStats[i].m_nIndex = static_cast<int>(i);
 
-    std::FILE* file = std::fopen(m_strRecordFile.c_str(), "rb");
+    std::FILE* file = RecordFile::OpenForReading(m_strRecordFile);
     char word[100];
     if (file && ReadWord(file, word) && std::strncmp(word, "'hkd", 4) == 0) {
         int stored = 0;
@@ -109,7 +98,8 @@ void CKEPIRODoc::LoadAnswerRecord() {
 }
 
 void CKEPIRODoc::SaveAnswerRecord() {
-    if (!WriteRecord(m_strRecordFile, m_pStats, static_cast<int>(std::min<std::size_t>(m_pStats.size(), std::max(0, m_nCount)))))
+    if (!WriteRecord(m_strRecordFile, m_pStats,
+                     static_cast<int>(std::min<std::size_t>(m_pStats.size(), std::max(0, m_nCount)))))
         ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした"));
 }
 

@@ -1,10 +1,10 @@
-#include "support/ModalHelper.h"
 #include "quiz/CKEPIRODoc.h"
+#include "support/ModalHelper.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,7 +57,8 @@ TEST_F(AnswerRecord, CreatesAZeroRecordBesideANewQuiz) {
 TEST_F(AnswerRecord, LoadsStoredCountsForAQuizThatGrewOrShrank) {
     Write("q.hkd", "'hkd3\r\n2/4\r\n0/1\r\n5/5\r\n");
     EXPECT_TRUE(LoadFor("q.kwz", 5).isEmpty());
-    EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{2, 4, 0}, {0, 1, 1}, {5, 5, 2}, {0, 0, 3}, {0, 0, 4}}));
+    EXPECT_EQ(Stats(),
+              (std::vector<std::array<int, 3>>{{2, 4, 0}, {0, 1, 1}, {5, 5, 2}, {0, 0, 3}, {0, 0, 4}}));
     doc.m_pStats[4].m_nAsked = 1;
     MessageBoxRecorder messages;
     doc.SaveAnswerRecord();
@@ -87,12 +88,63 @@ TEST_F(AnswerRecord, OddContentGivesZeroCountsAndNeverOverruns) {
     for (const auto& c : cases) {
         Write("odd.hkd", c.content);
         QStringList messages = LoadFor("odd.kwz", 2);
-        EXPECT_EQ(messages, c.recreated ? QStringList{kCreate} : QStringList{}) << c.content.left(20).constData();
-        EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{0, 0, 0}, {0, 0, 1}})) << c.content.left(20).constData();
+        EXPECT_EQ(messages, c.recreated ? QStringList{kCreate} : QStringList{})
+            << c.content.left(20).constData();
+        EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{0, 0, 0}, {0, 0, 1}}))
+            << c.content.left(20).constData();
         if (c.recreated) {
             EXPECT_EQ(Read("odd.hkd"), "'hkd2\r\n0/0\r\n0/0\r\n");
         }
     }
+}
+
+TEST_F(AnswerRecord, KeepsBothNumbersOfAnEntryWithTextAfterThem) {
+    const std::pair<QByteArray, std::array<int, 3>> cases[] = {
+        {"3/5x", {3, 5, 0}},  {"2/4/7", {2, 4, 0}}, {"12/30\x81\x40", {12, 30, 0}},
+        {"7/9.5", {7, 9, 0}}, {"-3/5x", {0, 0, 0}}, {"3/-5", {0, 0, 0}},
+        {"3x/5", {0, 0, 0}},  {"/5", {0, 0, 0}},
+    };
+    for (const auto& [entry, stat] : cases) {
+        Write("q.hkd", "'hkd2\r\n" + entry + "\r\n");
+        EXPECT_TRUE(LoadFor("q.kwz", 2).isEmpty()) << entry.constData();
+        EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{stat, {0, 0, 1}})) << entry.constData();
+    }
+    Write("q.hkd", "'hkd2\r\n3/5x\r\n2/4/7\r\n");
+    LoadFor("q.kwz", 2);
+    doc.SaveAnswerRecord();
+    EXPECT_EQ(Read("q.hkd"), "'hkd2\r\n3/5\r\n2/4\r\n") << "the learner's counts survive the next save";
+}
+
+TEST_F(AnswerRecord, SaveRemovesOnlyTheLeftoversOfItsOwnInterruptedSaves) {
+    Write("q.hkd", "'hkd1\r\n1/2\r\n");
+    const QStringList leftovers{"q.hkd.AbCdEf", "q.hkd.zzzzzz", "q.hkd.a1B2c3"};
+    const QStringList others{"q.hkd.bak",    "q.hkd.AbCdE", "q.hkd.AbCdEfG", "r.hkd.AbCdEf",
+                             "q.hkd.Ab-dEf", "q.kwz",       "q.hkdXAbCdEf"};
+    for (const QString& name : leftovers + others)
+        Write(name, "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("q.hkd.Folder"));
+    LoadFor("q.kwz", 1);
+    MessageBoxRecorder messages;
+    doc.SaveAnswerRecord();
+    EXPECT_TRUE(messages.texts.isEmpty());
+    QStringList expected = others + QStringList{"q.hkd", "q.hkd.Folder"};
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expected);
+}
+
+TEST_F(AnswerRecord, ARecordReachedThroughASymbolicLinkStaysALink) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kept"));
+    Write("kept/real.hkd", "'hkd2\r\n1/2\r\n3/4\r\n");
+    ASSERT_TRUE(QFile::link(Path("kept/real.hkd"), Path("q.hkd")));
+    EXPECT_TRUE(LoadFor("q.kwz", 2).isEmpty());
+    EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{1, 2, 0}, {3, 4, 1}}));
+    doc.m_pStats[1].m_nAsked = 5;
+    MessageBoxRecorder messages;
+    doc.SaveAnswerRecord();
+    EXPECT_TRUE(messages.texts.isEmpty());
+    EXPECT_EQ(QFileInfo(Path("q.hkd")).symLinkTarget(), Path("kept/real.hkd"));
+    EXPECT_EQ(Read("kept/real.hkd"), "'hkd2\r\n1/2\r\n3/5\r\n");
+    EXPECT_EQ(QDir(Path("kept")).entryList(QDir::Files), QStringList{"real.hkd"});
 }
 
 TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The answer record file on disk, free of any widget. Only a regular file, or a symbolic link to
+// one, is ever read or written: a pipe, a device or a folder where the record belongs is left alone.
+namespace RecordFile {
+
+// Opens the record for reading without ever blocking; null when it is missing, unreadable or not a
+// regular file. The caller closes it.
+std::FILE* OpenForReading(const std::string& fileName);
+
+// Replaces the record's content with `text`. The new content goes to a temporary file beside the
+// record that replaces it once it is complete and on disk, so a failed or interrupted save keeps
+// the old record. Where the folder allows no new file but the record itself is writable, the
+// record is rewritten in place, and its old content written back when that fails. Returns false,
+// with the old record as it was (or no record, when there was none), when any step fails.
+bool Write(const std::string& fileName, const std::string& text);
+
+} // namespace RecordFile

@@ -1,0 +1,234 @@
+// A preloaded library that makes file calls fail for the tests of the answer record file.
+//   KEPIRO_FAULT_DIR  only files below this folder (an absolute path) are touched
+//   KEPIRO_FAULT      faults separated by commas, each "call:ERRNO" or "call:ERRNO:times":
+//     tmpfile  creating a temporary file (open with O_TMPFILE, or O_CREAT|O_EXCL)
+//     write    write and pwrite
+//     short    write and pwrite put half the bytes, the next call fails
+//     fsync    fsync and fdatasync
+//     rename   rename, renameat, renameat2
+//     link     linkat, link (how an unnamed temporary file gets its name)
+// A fault without times fires on every call. ERRNO is ENOSPC, EIO or EACCES.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+enum { kTmpfile, kWrite, kShort, kFsync, kRename, kLink, kCalls };
+static const char* const kNames[kCalls] = {"tmpfile", "write", "short", "fsync", "rename", "link"};
+
+struct Fault {
+    int error; // 0: no fault
+    int left;  // calls still to fail; -1: every call
+};
+static struct Fault faults[kCalls];
+static char folder[4096];
+static int ready;
+static int shortPending; // a short write happened: the next write fails
+
+static void Setup(void) {
+    if (ready)
+        return;
+    ready = 1;
+    const char* dir = getenv("KEPIRO_FAULT_DIR");
+    const char* spec = getenv("KEPIRO_FAULT");
+    if (!dir || !spec)
+        return;
+    snprintf(folder, sizeof folder, "%s/", dir);
+    char copy[1024];
+    snprintf(copy, sizeof copy, "%s", spec);
+    char* save = NULL;
+    for (char* item = strtok_r(copy, ",", &save); item; item = strtok_r(NULL, ",", &save)) {
+        char* error = strchr(item, ':');
+        if (!error)
+            continue;
+        *error++ = '\0';
+        char* times = strchr(error, ':');
+        if (times)
+            *times++ = '\0';
+        for (int call = 0; call < kCalls; ++call) {
+            if (strcmp(item, kNames[call]) != 0)
+                continue;
+            faults[call].error = strcmp(error, "EIO") == 0      ? EIO
+                                 : strcmp(error, "EACCES") == 0 ? EACCES
+                                                                : ENOSPC;
+            faults[call].left = times ? atoi(times) : -1;
+        }
+    }
+}
+
+// The folder itself (where an unnamed temporary file is made) or anything in it.
+static int Below(const char* path) {
+    Setup();
+    const size_t length = strlen(folder);
+    return length && path &&
+           (strncmp(path, folder, length) == 0 ||
+            (strncmp(path, folder, length - 1) == 0 && path[length - 1] == '\0'));
+}
+
+static int FdBelow(int fd) {
+    Setup();
+    if (!folder[0])
+        return 0;
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    if (length <= 0)
+        return 0;
+    path[length] = '\0';
+    return Below(path);
+}
+
+// Returns the errno to fail with, 0 to let the call through.
+static int Fire(int call, int applies) {
+    Setup();
+    if (!applies || !faults[call].error || faults[call].left == 0)
+        return 0;
+    if (faults[call].left > 0)
+        --faults[call].left;
+    return faults[call].error;
+}
+
+static void* Next(const char* name) {
+    return dlsym(RTLD_NEXT, name);
+}
+
+static int CreatesTemporary(int flags) {
+    return (flags & O_TMPFILE) == O_TMPFILE || (flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+}
+
+static mode_t ModeOf(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+}
+
+static int FailOpen(const char* path, int flags) {
+    const int error = Fire(kTmpfile, CreatesTemporary(flags) && Below(path));
+    errno = error ? error : errno;
+    return error;
+}
+
+typedef int (*OpenCall)(const char*, int, ...);
+typedef int (*OpenAtCall)(int, const char*, int, ...);
+
+#define OPEN(name)                                                                                           \
+    int name(const char* path, int flags, ...) {                                                             \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        const mode_t mode = ModeOf(flags, args);                                                             \
+        va_end(args);                                                                                        \
+        if (FailOpen(path, flags))                                                                           \
+            return -1;                                                                                       \
+        return ((OpenCall)Next(#name))(path, flags, mode);                                                   \
+    }
+#define OPENAT(name)                                                                                         \
+    int name(int dir, const char* path, int flags, ...) {                                                    \
+        va_list args;                                                                                        \
+        va_start(args, flags);                                                                               \
+        const mode_t mode = ModeOf(flags, args);                                                             \
+        va_end(args);                                                                                        \
+        if (FailOpen(path, flags))                                                                           \
+            return -1;                                                                                       \
+        return ((OpenAtCall)Next(#name))(dir, path, flags, mode);                                            \
+    }
+OPEN(open)
+OPEN(open64)
+OPENAT(openat)
+OPENAT(openat64)
+
+// How many of `count` bytes a write below the folder may put: -1 with errno set when it fails.
+static ssize_t Allowed(int fd, size_t count) {
+    Setup();
+    const int below = FdBelow(fd);
+    if (below && shortPending) {
+        shortPending = 0;
+        errno = faults[kShort].error;
+        return -1;
+    }
+    const int error = Fire(kWrite, below);
+    if (error) {
+        errno = error;
+        return -1;
+    }
+    if (count > 1 && Fire(kShort, below)) {
+        shortPending = 1;
+        return (ssize_t)(count / 2);
+    }
+    return (ssize_t)count;
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+    const ssize_t allowed = Allowed(fd, count);
+    if (allowed < 0)
+        return -1;
+    return ((ssize_t(*)(int, const void*, size_t))Next("write"))(fd, data, (size_t)allowed);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
+    const ssize_t allowed = Allowed(fd, count);
+    if (allowed < 0)
+        return -1;
+    return ((ssize_t(*)(int, const void*, size_t, off_t))Next("pwrite"))(fd, data, (size_t)allowed, offset);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
+    const ssize_t allowed = Allowed(fd, count);
+    if (allowed < 0)
+        return -1;
+    return ((ssize_t(*)(int, const void*, size_t, off_t))Next("pwrite64"))(fd, data, (size_t)allowed, offset);
+}
+
+static int FailCall(int call, int applies) {
+    const int error = Fire(call, applies);
+    if (error)
+        errno = error;
+    return error;
+}
+
+int fsync(int fd) {
+    if (FailCall(kFsync, FdBelow(fd)))
+        return -1;
+    return ((int (*)(int))Next("fsync"))(fd);
+}
+
+int fdatasync(int fd) {
+    if (FailCall(kFsync, FdBelow(fd)))
+        return -1;
+    return ((int (*)(int))Next("fdatasync"))(fd);
+}
+
+int rename(const char* from, const char* to) {
+    if (FailCall(kRename, Below(to)))
+        return -1;
+    return ((int (*)(const char*, const char*))Next("rename"))(from, to);
+}
+
+int renameat(int fromDir, const char* from, int toDir, const char* to) {
+    if (FailCall(kRename, Below(to)))
+        return -1;
+    return ((int (*)(int, const char*, int, const char*))Next("renameat"))(fromDir, from, toDir, to);
+}
+
+int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+    if (FailCall(kRename, Below(to)))
+        return -1;
+    return ((int (*)(int, const char*, int, const char*, unsigned))Next("renameat2"))(fromDir, from, toDir,
+                                                                                      to, flags);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+    if (FailCall(kLink, Below(to)))
+        return -1;
+    return ((int (*)(int, const char*, int, const char*, int))Next("linkat"))(fromDir, from, toDir, to,
+                                                                              flags);
+}
+
+int link(const char* from, const char* to) {
+    if (FailCall(kLink, Below(to)))
+        return -1;
+    return ((int (*)(const char*, const char*))Next("link"))(from, to);
+}
