@@ -8,32 +8,54 @@
 
 namespace {
 
+// The modes that work without a window: the option, the mode, and how many files it takes
+// (-1: one or more).
+struct ModeOption {
+    const char* name;
+    CommandLine::Mode mode;
+    int nFiles;
+    const char* help;
+};
+
+const ModeOption kModes[] = {
+    {"dump", CommandLine::Mode::Dump, 1, "Read FILE as the drill does and print its questions as JSON."},
+    {"check", CommandLine::Mode::Check, -1,
+     "Report every problem that makes a quiz file rejected or read differently than its author may expect; exit "
+     "1 if any."},
+    {"stats", CommandLine::Mode::Stats, 1,
+     "Print each question of FILE with its counts from the answer record as tab-separated text; exit 1 if FILE "
+     "cannot be read."},
+    {"history", CommandLine::Mode::History, 1,
+     "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
+    {"import", CommandLine::Mode::Import, 1,
+     "Make the quiz named by -o from the table FILE (.csv, or .tsv/.txt tab-separated; UTF-8 or Shift-JIS): a "
+     "header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in any order, then one row per "
+     "question. Every row is checked first; with any problem nothing is written and the exit code is 1."},
+    {"export", CommandLine::Mode::Export, 1,
+     "Write the quiz FILE as the table named by -o (.csv, or .tsv/.txt tab-separated), UTF-8, for a spreadsheet."},
+};
+
 struct Parser {
     QCommandLineParser parser;
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this text.")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("Show the program's version.")};
-    QCommandLineOption dump{QStringLiteral("dump"),
-                            QStringLiteral("Read FILE as the drill does and print its questions as JSON.")};
-    QCommandLineOption check{QStringLiteral("check"),
-                             QStringLiteral("Report every problem that makes a quiz file rejected or read "
-                                            "differently than its author may expect; exit 1 if any.")};
-    QCommandLineOption stats{QStringLiteral("stats"),
-                             QStringLiteral("Print each question of FILE with its counts from the answer record "
-                                            "as tab-separated text; exit 1 if FILE cannot be read.")};
-    QCommandLineOption history{QStringLiteral("history"),
-                               QStringLiteral("Print the drills of FILE from the drill history, oldest first, as "
-                                              "tab-separated text.")};
+    QCommandLineOption output{{QStringLiteral("o"), QStringLiteral("output")},
+                              QStringLiteral("Where --import and --export write; \"-\" is standard output."),
+                              QStringLiteral("OUT")};
 
     Parser() {
         parser.setApplicationDescription(
             QStringLiteral("A multiple-choice drill on quiz files (.kwz). Without options kepiro opens the "
                            "quiz file, if one is given, and runs the drill; the answer record (.hkd) is kept "
-                           "beside the quiz.\n\n"
-                           "Exit codes: 0 fine, 1 the quiz is rejected or has problems, 2 usage or a file "
-                           "that cannot be read."));
+                           "beside the quiz. Quiz files are Shift-JIS (code page 932) or UTF-8 text.\n\n"
+                           "Exit codes: 0 fine, 1 the input is bad (a quiz rejected or with problems, a table "
+                           "with problems), 2 usage or a file that cannot be read or written."));
         // "-platform offscreen" reads as one option named "platform", as the widget toolkit reads it.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.addOptions({help, version, dump, check, stats, history});
+        parser.addOptions({help, version});
+        for (const ModeOption& mode : kModes)
+            parser.addOption(QCommandLineOption(QString::fromLatin1(mode.name), QString::fromUtf8(mode.help)));
+        parser.addOption(output);
         // The widget toolkit's own options, taken from the command line by the window before the
         // drill reads it; accepted here so that they are not unknown.
         for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
@@ -49,8 +71,8 @@ struct Parser {
             parser.addOption(option);
         }
         parser.addPositionalArgument(QStringLiteral("FILE"),
-                                     QStringLiteral("A quiz file; --check takes several. Give \"--\" before a "
-                                                    "file name that begins with \"-\"."),
+                                     QStringLiteral("A quiz file (a table for --import); --check takes several. "
+                                                    "Give \"--\" before a file name that begins with \"-\"."),
                                      QStringLiteral("[FILE...]"));
     }
 };
@@ -76,22 +98,32 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         line.mode = CommandLine::Mode::Version;
         return line;
     }
-    if (p.parser.isSet(p.dump) + p.parser.isSet(p.check) + p.parser.isSet(p.stats) + p.parser.isSet(p.history) > 1)
-        return error(QStringLiteral("--dump, --check, --stats and --history cannot be given together."));
-    if (p.parser.isSet(p.dump)) {
-        if (line.files.size() != 1)
-            return error(QStringLiteral("--dump takes exactly one quiz file."));
-        line.mode = CommandLine::Mode::Dump;
-    } else if (p.parser.isSet(p.check)) {
-        if (line.files.isEmpty())
-            return error(QStringLiteral("--check takes one or more quiz files."));
-        line.mode = CommandLine::Mode::Check;
-    } else if (p.parser.isSet(p.stats) || p.parser.isSet(p.history)) {
-        if (line.files.size() != 1)
-            return error(QStringLiteral("%1 takes exactly one quiz file.")
-                             .arg(p.parser.isSet(p.stats) ? QStringLiteral("--stats") : QStringLiteral("--history")));
-        line.mode = p.parser.isSet(p.stats) ? CommandLine::Mode::Stats : CommandLine::Mode::History;
+    const ModeOption* chosen = nullptr;
+    for (const ModeOption& mode : kModes) {
+        if (!p.parser.isSet(QString::fromLatin1(mode.name)))
+            continue;
+        if (chosen)
+            return error(QStringLiteral("--%1 and --%2 cannot be given together.")
+                             .arg(QLatin1String(chosen->name), QLatin1String(mode.name)));
+        chosen = &mode;
     }
+    const bool takesOutput = chosen && (chosen->mode == CommandLine::Mode::Import ||
+                                        chosen->mode == CommandLine::Mode::Export);
+    if (p.parser.isSet(p.output) && !takesOutput)
+        return error(QStringLiteral("-o is for --import and --export only."));
+    if (!chosen)
+        return line;
+    if (chosen->nFiles == 1 && line.files.size() != 1)
+        return error(QStringLiteral("--%1 takes exactly one file.").arg(QLatin1String(chosen->name)));
+    if (line.files.isEmpty())
+        return error(QStringLiteral("--%1 takes one or more quiz files.").arg(QLatin1String(chosen->name)));
+    if (takesOutput) {
+        line.output = p.parser.value(p.output);
+        if (line.output.isEmpty())
+            return error(QStringLiteral("--%1 needs -o and the file to write (\"-\" for standard output).")
+                             .arg(QLatin1String(chosen->name)));
+    }
+    line.mode = chosen->mode;
     return line;
 }
 
@@ -101,11 +133,13 @@ QString CommandLineHelp() {
     QString text = p.parser.helpText();
     text = QStringLiteral("Usage: kepiro [options] [FILE...]") + text.mid(text.indexOf(u'\n'));
     return text + QStringLiteral("\nExamples:\n"
-                                                "  kepiro kanji.kwz           drill on kanji.kwz\n"
-                                                "  kepiro --check *.kwz       check quiz files before handing them out\n"
-                                                "  kepiro --dump kanji.kwz    print kanji.kwz as the drill reads it\n"
-                                                "  kepiro --stats kanji.kwz   print the questions of kanji.kwz with their counts\n"
-                                                "  kepiro --history kanji.kwz print the drills of kanji.kwz with their scores\n");
+                                 "  kepiro kanji.kwz                      drill on kanji.kwz\n"
+                                 "  kepiro --check *.kwz                  check quiz files before handing them out\n"
+                                 "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
+                                 "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
+                                 "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
+                                 "  kepiro --import kanji.csv -o kanji.kwz  make a quiz from a spreadsheet saved as CSV\n"
+                                 "  kepiro --export kanji.kwz -o kanji.csv  open a quiz in a spreadsheet\n");
 }
 
 QString ProgramVersion() {

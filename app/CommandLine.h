@@ -6,9 +6,11 @@
 // What the command line asks of kepiro. Without a mode option it runs the drill window on the
 // first file named, if any; the other modes work without a window.
 struct CommandLine {
-    enum class Mode { Drill, Dump, Check, Stats, History, Help, Version, Error };
+    enum class Mode { Drill, Dump, Check, Stats, History, Import, Export, Help, Version, Error };
     Mode mode = Mode::Drill;
     QStringList files;
+    // For Mode::Import and Mode::Export: the file to write, "-" for standard output.
+    QString output;
     // For Mode::Error: what is wrong, in one line.
     QString error;
 };

@@ -1,8 +1,7 @@
 #include "app/ProgressReport.h"
 
-#include "platform/LineSource.h"
-#include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizFile.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
 #include "results/ProgressFigures.h"
@@ -14,26 +13,13 @@
 
 int PrintQuizStats(const QString& path, QTextStream& out) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    QString reason;
-    std::FILE* file = OpenRegularFile(absolute, &reason);
-    if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
-                     reason.toUtf8().constData());
-        return 1;
-    }
     CKEPIRODoc doc;
-    FileLineSource lines(file);
-    doc.LoadQuestionSet(lines);
-    const bool readError = std::ferror(file);
-    std::fclose(file);
-    if (readError) {
-        std::fprintf(stderr, "kepiro: cannot read %s\n", path.toUtf8().constData());
-        return 1;
-    }
-    if (!doc.m_bLoaded) {
+    // A quiz that cannot be read, like one the reader rejects, is bad input here.
+    const int read = ReadQuizFile(absolute, doc);
+    if (read == 1)
         std::fprintf(stderr, "kepiro: %s is not a quiz file\n", path.toUtf8().constData());
+    if (read != 0)
         return 1;
-    }
 
     std::vector<AnswerStat> stats;
     ReadAnswerRecord(AnswerRecordFileName(absolute), static_cast<int>(doc.m_pQuestions.size()), stats);

@@ -1,10 +1,8 @@
 #include "app/QuizDump.h"
 
-#include "platform/LineSource.h"
-#include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "quiz/QuizEncoding.h"
+#include "quiz/QuizFile.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -14,22 +12,9 @@
 #include <cstdio>
 
 int DumpQuizFile(const QString& path) {
-    QString reason;
-    std::FILE* file = OpenRegularFile(path, &reason);
-    if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(), reason.toUtf8().constData());
-        return 2;
-    }
     CKEPIRODoc doc;
-    doc.LoadQuestionSet(*OpenQuizLines(file));
-    const bool readError = std::ferror(file);
-    std::fclose(file);
-    if (readError) {
-        std::fprintf(stderr, "kepiro: cannot read %s\n", path.toUtf8().constData());
-        return 2;
-    }
-    if (!doc.m_bLoaded)
-        return 1;
+    if (const int read = ReadQuizFile(path, doc); read != 0)
+        return read;
 
     QJsonArray questions;
     for (const QuizQuestion& question : doc.m_pQuestions) {

@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgressReport.h"
 #include "app/QuizDump.h"
+#include "app/QuizTableCommand.h"
 #include "quiz/QuizCheck.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,12 @@ int main(int argc, char** argv) {
         QTextStream out(stdout);
         return line.mode == CommandLine::Mode::Stats ? PrintQuizStats(line.files.constFirst(), out)
                                                      : PrintDrillHistory(line.files.constFirst(), out);
+    }
+    case CommandLine::Mode::Import:
+    case CommandLine::Mode::Export: {
+        QCoreApplication app(argc, argv);
+        return line.mode == CommandLine::Mode::Import ? ImportQuizTableFile(line.files.constFirst(), line.output)
+                                                      : ExportQuizTableFile(line.files.constFirst(), line.output);
     }
     case CommandLine::Mode::Drill:
         break;

@@ -10,9 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -73,24 +70,8 @@ void CKEPIRODoc::LoadAnswerRecord() {
     if (!GetPathName().isEmpty() || m_strRecordFile.empty())
         m_strRecordFile = RecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
 
-    const std::size_t count = static_cast<std::size_t>(std::max(0, m_nCount));
-    m_pStats.assign(count, AnswerStat{});
-    for (std::size_t i = 0; i < count; ++i)
-        m_pStats[i].m_nIndex = static_cast<int>(i);
-
-    std::FILE* file = RecordFile::OpenForReading(m_strRecordFile);
-    char word[100];
-    if (file && ReadWord(file, word) && std::strncmp(word, "'hkd", 4) == 0) {
-        int stored = 0;
-        std::sscanf(word + 4, "%9d", &stored);
-        const std::size_t entries = std::min(count, static_cast<std::size_t>(std::max(0, stored)));
-        for (std::size_t i = 0; i < entries && ReadWord(file, word); ++i)
-            m_pStats[i] = ReadEntry(word, static_cast<int>(i));
-        std::fclose(file);
+    if (ReadAnswerRecord(m_strRecordFile, m_nCount, m_pStats))
         return;
-    }
-    if (file)
-        std::fclose(file);
 
     ShowMessage(QStringLiteral("正解率を記録するファイルを作成します"));
     if (!WriteRecord(m_strRecordFile, m_pStats, m_nCount))
@@ -111,15 +92,9 @@ bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<Answ
     stats.assign(static_cast<std::size_t>(std::max(0, count)), AnswerStat{});
     for (std::size_t i = 0; i < stats.size(); ++i)
         stats[i].m_nIndex = static_cast<int>(i);
-    const int fd = ::open(recordFile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    std::FILE* file = RecordFile::OpenForReading(recordFile);
+    if (!file)
         return false;
-    struct stat info;
-    std::FILE* file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(fd, "rb") : nullptr;
-    if (!file) {
-        ::close(fd);
-        return false;
-    }
     char word[100];
     const bool isRecord = ReadWord(file, word) && std::strncmp(word, "'hkd", 4) == 0;
     if (isRecord) {

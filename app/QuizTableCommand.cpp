@@ -1,0 +1,76 @@
+#include "app/QuizTableCommand.h"
+
+#include "platform/RegularFile.h"
+#include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizFile.h"
+#include "quiz/QuizTable.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+void Complain(const QString& text) {
+    std::fprintf(stderr, "kepiro: %s\n", text.toUtf8().constData());
+}
+
+// Writes all of `bytes` to `output`, or to standard output for "-". A file is replaced only when
+// everything is written and on disk.
+bool WriteOutput(const QString& output, const std::string& bytes) {
+    if (output == QLatin1String("-")) {
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+        return std::fflush(stdout) == 0 && written;
+    }
+    QSaveFile file(output);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Complain(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+        return false;
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit()) {
+        Complain(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ImportQuizTableFile(const QString& table, const QString& output) {
+    QString reason;
+    std::FILE* handle = OpenRegularFile(table, &reason);
+    QFile file;
+    if (!handle || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (handle)
+            std::fclose(handle);
+        Complain(QStringLiteral("cannot read %1: %2").arg(table, reason));
+        return 2;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Complain(QStringLiteral("cannot read %1: %2").arg(table, file.errorString()));
+        return 2;
+    }
+    const TableImport imported =
+        ImportQuizTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
+    if (!imported.problems.empty()) {
+        for (const TableProblem& problem : imported.problems)
+            std::fprintf(stderr, "%s\n", DescribeTableProblem(table, problem).toUtf8().constData());
+        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", table.toUtf8().constData(), imported.problems.size(),
+                     imported.problems.size() == 1 ? "problem" : "problems");
+        return 1;
+    }
+    return WriteOutput(output, imported.quiz) ? 0 : 2;
+}
+
+int ExportQuizTableFile(const QString& quiz, const QString& output) {
+    CKEPIRODoc doc;
+    if (const int read = ReadQuizFile(quiz, doc); read != 0)
+        return read;
+    // Standard output gets CSV, the form every spreadsheet opens.
+    const char delimiter = output == QLatin1String("-") ? ',' : TableDelimiter(output);
+    return WriteOutput(output, ExportQuizTable(doc.m_pQuestions, delimiter)) ? 0 : 2;
+}

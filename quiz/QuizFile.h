@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class CKEPIRODoc;
+
+// Reads a quiz file into `doc` without a window, as the command-line modes do: the setup dialog
+// answers itself with what it shows at opening. Returns 0 when the quiz was read, 1 when the
+// reader rejected it ("kwzファイルじゃありません" goes to standard error), 2 when the file cannot be
+// read (a message naming it goes to standard error).
+int ReadQuizFile(const QString& path, CKEPIRODoc& doc);

@@ -1,0 +1,313 @@
+#include "quiz/QuizTable.h"
+
+#include "platform/Texts.h"
+#include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizEncoding.h"
+
+#include <QFileInfo>
+
+#include <csv.h>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+enum Column { kQuestion, kAnswers, kChoice1, kChoice2, kChoice3, kChoice4, kChoice5, kExplanation, kColumns };
+
+const std::array<QString, kColumns> kJapaneseNames = {
+    QStringLiteral("問題"),    QStringLiteral("正解数"),  QStringLiteral("選択肢1"), QStringLiteral("選択肢2"),
+    QStringLiteral("選択肢3"), QStringLiteral("選択肢4"), QStringLiteral("選択肢5"), QStringLiteral("解説")};
+const std::array<QString, kColumns> kEnglishNames = {
+    QStringLiteral("question"), QStringLiteral("answers"), QStringLiteral("choice1"),    QStringLiteral("choice2"),
+    QStringLiteral("choice3"),  QStringLiteral("choice4"), QStringLiteral("choice5"),    QStringLiteral("explanation")};
+
+std::optional<Column> ColumnNamed(const QString& name) {
+    const QString trimmed = name.trimmed();
+    for (int c = 0; c < kColumns; ++c)
+        if (trimmed == kJapaneseNames[c] || trimmed.compare(kEnglishNames[c], Qt::CaseInsensitive) == 0)
+            return static_cast<Column>(c);
+    return std::nullopt;
+}
+
+struct Rows {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> current;
+};
+
+void OnField(void* data, std::size_t length, void* user) {
+    static_cast<Rows*>(user)->current.emplace_back(static_cast<const char*>(data), length);
+}
+
+void OnRowEnd(int, void* user) {
+    auto* rows = static_cast<Rows*>(user);
+    rows->rows.push_back(std::move(rows->current));
+    rows->current.clear();
+}
+
+// Cells keep their blanks: a question may begin with one.
+int NoSpace(unsigned char) {
+    return 0;
+}
+
+// A cell's lines: CR LF and a lone CR end a line as LF does.
+std::vector<std::string> CellLines(const std::string& cell) {
+    std::vector<std::string> lines;
+    if (cell.empty())
+        return lines;
+    std::string line;
+    for (std::size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i] == '\r' || cell[i] == '\n') {
+            if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n')
+                ++i;
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += cell[i];
+        }
+    }
+    lines.push_back(std::move(line));
+    return lines;
+}
+
+QString ColumnLetters(int column) {
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+class Importer {
+public:
+    Importer(std::string_view table, char delimiter) : m_table(table), m_delimiter(delimiter) {}
+    TableImport Run();
+
+private:
+    void Problem(int row, int column, const QString& message) { m_result.problems.push_back({row, column, message}); }
+    bool Parse(Rows& rows);
+    bool ReadHeader(const std::vector<std::string>& header);
+    // The cell in code page 932, or a problem for what it cannot be.
+    std::string Cell(const std::vector<std::string>& row, int rowNumber, Column column);
+    void AddRecord(const std::vector<std::string>& row, int rowNumber);
+    QString Decode(const std::string& bytes) const { return m_bUtf8 ? QString::fromUtf8(bytes) : FromCp932(bytes); }
+
+    std::string_view m_table;
+    char m_delimiter;
+    bool m_bUtf8 = false;
+    std::array<int, kColumns> m_columnOf{}; // 0 = absent, else the column number from 1
+    int m_nHeaderCells = 0;
+    std::string m_records;
+    TableImport m_result;
+};
+
+bool Importer::Parse(Rows& rows) {
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
+        return false;
+    csv_set_delim(&parser, static_cast<unsigned char>(m_delimiter));
+    csv_set_space_func(&parser, NoSpace);
+    const bool parsed = csv_parse(&parser, m_table.data(), m_table.size(), OnField, OnRowEnd, &rows) == m_table.size() &&
+                        csv_fini(&parser, OnField, OnRowEnd, &rows) == 0;
+    if (!parsed)
+        Problem(static_cast<int>(rows.rows.size()) + 1, 0,
+                QStringLiteral("the table cannot be read past here: %1 (a quotation mark inside a cell must be "
+                               "doubled, and a quoted cell must end with one)")
+                    .arg(QString::fromLatin1(csv_strerror(csv_error(&parser)))));
+    csv_free(&parser);
+    return parsed;
+}
+
+bool Importer::ReadHeader(const std::vector<std::string>& header) {
+    m_nHeaderCells = static_cast<int>(header.size());
+    for (int i = 0; i < m_nHeaderCells; ++i) {
+        const QString name = Decode(header[static_cast<std::size_t>(i)]);
+        const auto column = ColumnNamed(name);
+        if (!column) {
+            Problem(1, i + 1,
+                    QStringLiteral("unknown column name \"%1\"; the names are 問題, 正解数, 選択肢1 to 選択肢5 and "
+                                   "解説 (or question, answers, choice1 to choice5 and explanation)")
+                        .arg(name));
+        } else if (m_columnOf[*column]) {
+            Problem(1, i + 1,
+                    QStringLiteral("the column \"%1\" is named twice (first in column %2)")
+                        .arg(name, ColumnLetters(m_columnOf[*column])));
+        } else {
+            m_columnOf[*column] = i + 1;
+        }
+    }
+    for (Column required : {kQuestion, kAnswers})
+        if (!m_columnOf[required])
+            Problem(1, 0,
+                    QStringLiteral("the header row has no column \"%1\"").arg(kJapaneseNames[required]));
+    return m_result.problems.empty();
+}
+
+std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, Column column) {
+    const int at = m_columnOf[column];
+    if (!at || at > static_cast<int>(row.size()))
+        return {};
+    const std::string& cell = row[static_cast<std::size_t>(at - 1)];
+    if (!m_bUtf8) {
+        if (FirstInvalidCp932(cell) != std::string::npos)
+            Problem(rowNumber, at, QStringLiteral("the cell holds bytes that are neither UTF-8 nor code page 932"));
+        return cell;
+    }
+    std::vector<std::size_t> unmappable;
+    std::string converted = Utf8ToCp932(cell, &unmappable);
+    for (std::size_t offset : unmappable) {
+        const unsigned char lead = static_cast<unsigned char>(cell[offset]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        const QString character = QString::fromUtf8(cell.data() + offset, static_cast<qsizetype>(length));
+        Problem(rowNumber, at,
+                QStringLiteral("the character \"%1\" (U+%2) cannot be written in a quiz file (code page 932)")
+                    .arg(character)
+                    .arg(QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
+    }
+    return converted;
+}
+
+void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
+    for (int i = m_nHeaderCells; i < static_cast<int>(row.size()); ++i)
+        if (!row[static_cast<std::size_t>(i)].empty())
+            Problem(rowNumber, i + 1, QStringLiteral("the cell is beyond the columns the header row names"));
+
+    const std::string question = Cell(row, rowNumber, kQuestion);
+    const std::string answers = Cell(row, rowNumber, kAnswers);
+    const std::string explanation = Cell(row, rowNumber, kExplanation);
+    std::array<std::string, 5> choices;
+    int nChoices = 0;
+    for (int k = 0; k < 5; ++k) {
+        const Column column = static_cast<Column>(kChoice1 + k);
+        choices[static_cast<std::size_t>(k)] = Cell(row, rowNumber, column);
+        const std::string& choice = choices[static_cast<std::size_t>(k)];
+        if (choice.find_first_of("\r\n") != std::string::npos)
+            Problem(rowNumber, m_columnOf[column], QStringLiteral("a choice is one line; this one has a line break"));
+        if (!choice.empty())
+            nChoices = k + 1;
+    }
+    for (int k = 0; k < nChoices; ++k)
+        if (choices[static_cast<std::size_t>(k)].empty())
+            Problem(rowNumber, m_columnOf[kChoice1 + k],
+                    QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
+                                   "and empty ones last")
+                        .arg(k + 1));
+    if (nChoices == 0)
+        Problem(rowNumber, m_columnOf[kChoice1], QStringLiteral("the question has no choice"));
+
+    const QString count = QString::fromLatin1(answers).trimmed();
+    bool isNumber = !count.isEmpty();
+    for (QChar c : count)
+        isNumber = isNumber && c.isDigit() && c.unicode() < 0x80;
+    const int nAnswers = isNumber && count.size() <= 2 ? count.toInt() : -1;
+    if (nAnswers != 1 && nAnswers != 2)
+        Problem(rowNumber, m_columnOf[kAnswers],
+                QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not \"%1\"").arg(FromCp932(answers)));
+    else if (nChoices > 0 && nAnswers > nChoices)
+        Problem(rowNumber, m_columnOf[kAnswers],
+                QStringLiteral("正解数 is %1, but the row gives only %2 choice").arg(nAnswers).arg(nChoices));
+
+    ++m_result.nQuestions;
+    // Once the table has a problem no quiz is made; the rest of the rows are only checked.
+    if (!m_result.problems.empty())
+        return;
+    const std::vector<std::string> questionLines = CellLines(question);
+    const std::vector<std::string> explanationLines = CellLines(explanation);
+    m_records += "v1.1:" + std::to_string(questionLines.size()) + ":" + std::to_string(nChoices) + ":" +
+                 std::to_string(explanationLines.size()) + ":" + std::to_string(nAnswers) + "\r\n";
+    for (const std::string& line : questionLines)
+        m_records += line + "\r\n";
+    for (int k = 0; k < nChoices; ++k)
+        m_records += choices[static_cast<std::size_t>(k)] + "\r\n\r\n";
+    for (const std::string& line : explanationLines)
+        m_records += line + "\r\n";
+}
+
+TableImport Importer::Run() {
+    m_bUtf8 = DetectQuizEncoding(m_table) == QuizEncoding::Utf8;
+    m_table.remove_prefix(Utf8BomLength(m_table));
+    Rows rows;
+    const bool parsed = Parse(rows);
+    if (rows.rows.empty()) {
+        if (parsed)
+            Problem(1, 0, QStringLiteral("the table is empty; its first row names the columns"));
+        return std::move(m_result);
+    }
+    if (!ReadHeader(rows.rows.front()))
+        return std::move(m_result);
+    for (std::size_t r = 1; r < rows.rows.size(); ++r) {
+        const std::vector<std::string>& row = rows.rows[r];
+        bool empty = true;
+        for (const std::string& cell : row)
+            empty = empty && cell.empty();
+        // Spreadsheets save the rows below the last question as empty cells.
+        if (!empty)
+            AddRecord(row, static_cast<int>(r) + 1);
+    }
+    if (m_result.nQuestions == 0)
+        Problem(2, 0, QStringLiteral("the table holds no question below its header row"));
+    else if (m_result.nQuestions > CKEPIRODoc::kMaxQuestions)
+        Problem(0, 0, QStringLiteral("the table holds %1 questions, more than the %2 a quiz may hold")
+                          .arg(m_result.nQuestions)
+                          .arg(CKEPIRODoc::kMaxQuestions));
+    if (m_result.problems.empty())
+        m_result.quiz = std::to_string(m_result.nQuestions) + "\r\n" + m_records;
+    return std::move(m_result);
+}
+
+// A text of lines each followed by LF, as a cell: the last line break goes.
+std::string CellText(const std::string& text) {
+    std::string cell = text;
+    if (!cell.empty() && cell.back() == '\n')
+        cell.pop_back();
+    return cell;
+}
+
+void WriteCell(std::string& out, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    std::string quoted(static_cast<std::size_t>(utf8.size()) * 2 + 2, '\0');
+    quoted.resize(csv_write2(quoted.data(), quoted.size(), utf8.constData(), static_cast<std::size_t>(utf8.size()), '"'));
+    out += quoted;
+}
+
+} // namespace
+
+char TableDelimiter(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    return suffix == QLatin1String("tsv") || suffix == QLatin1String("txt") ? '\t' : ',';
+}
+
+QString DescribeTableProblem(const QString& fileName, const TableProblem& problem) {
+    QString where = fileName;
+    if (problem.nRow > 0)
+        where += QStringLiteral(": row %1").arg(problem.nRow);
+    if (problem.nColumn > 0)
+        where += QStringLiteral(", column %1").arg(ColumnLetters(problem.nColumn));
+    return where + QStringLiteral(": ") + problem.message;
+}
+
+TableImport ImportQuizTable(std::string_view table, char delimiter) {
+    return Importer(table, delimiter).Run();
+}
+
+std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char delimiter) {
+    std::string out = "\xEF\xBB\xBF";
+    for (int c = 0; c < kColumns; ++c) {
+        if (c)
+            out += delimiter;
+        WriteCell(out, kJapaneseNames[c]);
+    }
+    out += "\r\n";
+    for (const QuizQuestion& question : questions) {
+        WriteCell(out, FromCp932(CellText(question.m_strText)));
+        out += delimiter;
+        WriteCell(out, QString::number(question.m_nAnswers));
+        for (const std::string& choice : question.m_strChoice) {
+            out += delimiter;
+            WriteCell(out, FromCp932(choice));
+        }
+        out += delimiter;
+        WriteCell(out, FromCp932(CellText(question.m_strExplanation)));
+        out += "\r\n";
+    }
+    return out;
+}

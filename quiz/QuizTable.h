@@ -1,0 +1,42 @@
+#pragma once
+
+#include "quiz/QuizQuestion.h"
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Quizzes as tables, for people who keep their questions in a spreadsheet: one row per question
+// under a header row that names the columns, in any order: 問題 (question), 正解数 (number of
+// correct choices), 選択肢1 to 選択肢5 (choices, the correct ones first), 解説 (explanation), or
+// their English names question, answers, choice1 to choice5, explanation. Cells may hold line
+// breaks in the question and the explanation. Tables are CSV (RFC 4180) or tab-separated text, in
+// UTF-8 with or without a byte-order mark or in code page 932, told apart as quiz files are.
+
+// What a table file is by its name: tab-separated for ".tsv" and ".txt", CSV otherwise.
+char TableDelimiter(const QString& fileName);
+
+struct TableProblem {
+    int nRow;    // 1 is the header row
+    int nColumn; // from 1; 0 when the problem is the row's, not one cell's
+    QString message;
+};
+
+// The problem as a line for the author: "FILE: row 3, column E (選択肢2): message".
+QString DescribeTableProblem(const QString& fileName, const TableProblem& problem);
+
+struct TableImport {
+    std::string quiz; // the quiz file's bytes; empty when there are problems
+    std::vector<TableProblem> problems;
+    int nQuestions = 0;
+};
+
+// Reads a table and writes a quiz of its rows in the header record form, code page 932 with
+// CR LF. Every row is checked first: with any problem no quiz is made.
+TableImport ImportQuizTable(std::string_view table, char delimiter);
+
+// Writes questions as a table: UTF-8 with a byte-order mark, CR LF, the Japanese header row, one
+// row per question, every cell quoted.
+std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char delimiter);
