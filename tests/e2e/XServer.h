@@ -10,7 +10,11 @@ public:
     ~XServer() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.terminate();
-            m_process.waitForFinished(5000);
+            // The next test's server may take the same display number: this one must be gone.
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
         }
     }
 
