@@ -102,6 +102,8 @@ bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
     cs.y = top < 0 ? 0 : top;
     cs.cx = right + (left < 0 ? -left : 0);
     cs.cy = bottom + (top < 0 ? -top : 0);
+    // Without any entry the size is the default one, which the form may outgrow in our fonts.
+    m_bGrowToForm = profile->childKeys().isEmpty();
     return true;
 }
 

@@ -43,6 +43,9 @@ public:
     QAction* m_pRecentPlaceholder;
     QList<QAction*> m_recentActions;
     QAction* m_pRecentEnd;
+    // Set by PreCreateWindow when the profile holds no placement: the first initial update may then
+    // grow the default size to show the whole form.
+    bool m_bGrowToForm = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

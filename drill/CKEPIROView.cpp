@@ -201,16 +201,22 @@ int CKEPIROView::DrillPositions() const {
 void CKEPIROView::OnInitialUpdate() {
     UpdateData(false);
     if (QWidget* frame = window(); frame != this) {
-        // The frame takes the size that shows the form exactly. It shrinks to it, and it also grows
-        // to it as far as the screen allows: the form's dialog units come out larger in our fonts
-        // than the default placement was made for, and a form view would otherwise hide its buttons.
+        // The frame shrinks so that it shows no more than the form. The first time, when the
+        // profile held no placement, it also grows to the form as far as the screen allows: the
+        // form's dialog units come out larger in our fonts than the default size was made for. A
+        // smaller size the learner chose is kept, and the form scrolls.
+        bool grow = false;
+        if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
+            grow = mainFrame->m_bGrowToForm;
+            mainFrame->m_bGrowToForm = false;
+        }
         if (frame->layout())
             frame->layout()->activate();
         QSize target = frame->size() + (FormSize() - size());
-        if (QScreen* screen = frame->screen()) {
-            const QSize room = screen->availableGeometry().size();
-            target = target.boundedTo(frame->size().expandedTo(room));
-        }
+        QSize limit = frame->size();
+        if (QScreen* screen = frame->screen(); grow && screen)
+            limit = limit.expandedTo(screen->availableGeometry().size());
+        target = target.boundedTo(limit);
         if (target != frame->size())
             frame->resize(target);
     }
@@ -495,19 +501,20 @@ void CKEPIROView::OnDestroy() {
 }
 
 void CKEPIROView::SaveWindowPlacement() {
-    SaveWindowPlacement(QRect(mapToGlobal(QPoint(0, 0)), size()));
+    SaveWindowPlacement(QRect(mapToGlobal(QPoint(0, 0)), size()), window()->frameGeometry().topLeft());
 }
 
-void CKEPIROView::SaveWindowPlacement(const QRect& viewOnScreen) {
-    // Window coordinates as the frame's creation takes them back: right and bottom are exclusive.
-    const int left = viewOnScreen.x();
-    const int top = viewOnScreen.y();
+void CKEPIROView::SaveWindowPlacement(const QRect& viewOnScreen, const QPoint& frameOnScreen) {
+    // "left" and "top" are the frame's outer corner, where the frame's creation puts the window
+    // back: the border, caption and menu bar around the view differ from one desktop to another,
+    // so they are measured, not assumed. "right" and "bottom" come from the view (its exclusive
+    // right and bottom edges); the frame's creation reads them back as the size.
     const int right = viewOnScreen.x() + viewOnScreen.width();
     const int bottom = viewOnScreen.y() + viewOnScreen.height();
     auto profile = OpenProfile();
     profile->beginGroup(QStringLiteral("Horvantel"));
-    profile->setValue(QStringLiteral("left"), left - 5);
-    profile->setValue(QStringLiteral("top"), top - 42);
+    profile->setValue(QStringLiteral("left"), frameOnScreen.x());
+    profile->setValue(QStringLiteral("top"), frameOnScreen.y());
     profile->setValue(QStringLiteral("right"), right - 1);
     profile->setValue(QStringLiteral("bottom"), bottom - 5);
     profile->endGroup();

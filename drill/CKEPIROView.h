@@ -54,8 +54,9 @@ public:
     // when it closes; the destructor runs it if the frame never did.
     void OnDestroy();
     void SaveWindowPlacement();
-    // The four profile entries for a view that covers `viewOnScreen` (screen pixels).
-    static void SaveWindowPlacement(const QRect& viewOnScreen);
+    // The four profile entries for a view that covers `viewOnScreen` inside a frame whose outer
+    // top-left corner is `frameOnScreen` (screen pixels).
+    static void SaveWindowPlacement(const QRect& viewOnScreen, const QPoint& frameOnScreen);
 
     // Transfers the texts to the controls (false) or keeps the members (true: the statics hold
     // nothing the learner could have changed).

@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,11 +85,13 @@ TEST(MainFramePlacement, RestoredFromTheProfileWithItsArithmetic) {
         bool stored;
         int left, top, right, bottom;
         FrameCreateParams expected;
+        bool growToForm;
     } cases[] = {
-        {"no entries", false, 0, 0, 0, 0, {0, 0, 1010, 740}},
-        {"left just off the edge", true, -1, 0, 1005, 731, {0, 0, 1006, 731}},
-        {"right and bottom are the size", true, 300, 200, 1303, 935, {300, 200, 1303, 935}},
-        {"top off the edge", true, 20, -15, 800, 600, {20, 0, 800, 615}},
+        {"no entries", false, 0, 0, 0, 0, {0, 0, 1010, 740}, true},
+        {"left just off the edge", true, -1, 0, 1005, 731, {0, 0, 1006, 731}, false},
+        {"right and bottom are the size", true, 300, 200, 1303, 935, {300, 200, 1303, 935}, false},
+        {"top off the edge", true, 20, -15, 800, 600, {20, 0, 800, 615}, false},
+        {"a small stored size", true, 0, 0, 300, 200, {0, 0, 300, 200}, false},
     };
     CMainFrame frame(nullptr);
     for (const auto& c : cases) {
@@ -99,13 +103,64 @@ TEST(MainFramePlacement, RestoredFromTheProfileWithItsArithmetic) {
         EXPECT_EQ(QList<int>({cs.x, cs.y, cs.cx, cs.cy}),
                   QList<int>({c.expected.x, c.expected.y, c.expected.cx, c.expected.cy}))
             << c.name;
+        EXPECT_EQ(frame.m_bGrowToForm, c.growToForm) << c.name;
     }
 }
 
-TEST(MainFramePlacement, SavedFromTheViewRectangle) {
-    ClearProfile();
-    CKEPIROView::SaveWindowPlacement(QRect(QPoint(6, 48), QPoint(1003, 735)));
-    EXPECT_EQ(ReadPlacement(), QList<int>({1, 6, 1003, 731}));
+TEST(MainFramePlacement, SavesTheFrameCornerAndTheViewsRightAndBottom) {
+    // The border, caption and menu bar around the view differ between desktops; the stored corner
+    // is the frame's, whatever lies between it and the view.
+    const struct {
+        const char* name;
+        QRect view;
+        QPoint frame;
+        QList<int> expected;
+    } cases[] = {
+        {"thick border and caption", QRect(QPoint(6, 48), QPoint(1003, 735)), {1, 6}, {1, 6, 1003, 731}},
+        {"thin border", QRect(201, 190, 800, 600), {200, 150}, {200, 150, 1000, 785}},
+        {"no frame at all", QRect(120, 142, 640, 480), {120, 120}, {120, 120, 759, 617}},
+        {"partly off the top left", QRect(-29, 10, 400, 300), {-30, -10}, {-30, -10, 370, 305}},
+    };
+    for (const auto& c : cases) {
+        ClearProfile();
+        CKEPIROView::SaveWindowPlacement(c.view, c.frame);
+        EXPECT_EQ(ReadPlacement(), c.expected) << c.name;
+    }
+}
+
+TEST(MainFramePlacement, FrameGrowsToTheFormOnlyOnceAndOnlyWithoutAStoredPlacement) {
+    const struct {
+        const char* name;
+        bool stored;
+        bool grows;
+    } cases[] = {
+        {"no placement stored", false, true},
+        {"a small size stored", true, false},
+    };
+    for (const auto& c : cases) {
+        ClearProfile();
+        if (c.stored)
+            WritePlacement(0, 0, 300, 200);
+        CMainFrame frame(nullptr);
+        FrameCreateParams cs;
+        ASSERT_TRUE(frame.PreCreateWindow(cs));
+        // Smaller than the screen here, so that a growth can show.
+        frame.resize(300, 200);
+        auto* view = new CKEPIROView(&frame);
+        frame.setCentralWidget(view);
+        view->OnInitialUpdate();
+        frame.layout()->activate();
+        const QSize chrome = frame.size() - view->size();
+        const QSize room = frame.screen()->availableGeometry().size();
+        const QSize grown = (view->FormSize() + chrome).boundedTo(room.expandedTo(QSize(300, 200)));
+        ASSERT_NE(grown, QSize(300, 200));
+        EXPECT_EQ(frame.size(), c.grows ? grown : QSize(300, 200)) << c.name;
+
+        // The learner makes the window smaller; the next quiz keeps that size.
+        frame.resize(300, 200);
+        view->OnInitialUpdate();
+        EXPECT_EQ(frame.size(), QSize(300, 200)) << c.name;
+    }
 }
 
 TEST(RecentFiles, KeepsFourMostRecentFirstInTheProfile) {
@@ -152,12 +207,26 @@ TEST_F(Application, StartsUntitledAtTheStoredPlaceShrunkToTheForm) {
     EXPECT_TRUE(RecentMenuTexts(*app.m_pMainWnd).isEmpty());
 }
 
-TEST_F(Application, SmallStoredWindowGrowsTowardsTheFormWithinTheScreen) {
+TEST_F(Application, SmallStoredSizeIsKeptAndTheFormScrolls) {
     WritePlacement(0, 0, 300, 200);
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
-    const QSize room = app.m_pMainWnd->screen()->availableGeometry().size();
-    const QSize chrome = app.m_pMainWnd->size() - app.m_pView->size();
-    EXPECT_EQ(app.m_pMainWnd->size(), (app.m_pView->FormSize() + chrome).boundedTo(room));
+    EXPECT_EQ(app.m_pMainWnd->size(), QSize(300, 200));
+    EXPECT_GT(app.m_pView->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(app.m_pView->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(Application, ComesBackWhereItWasLeft) {
+    WritePlacement(40, 30, 600, 400);
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
+    app.m_pMainWnd->move(123, 77);
+    ASSERT_TRUE(WaitFor([&] { return app.m_pMainWnd->frameGeometry().topLeft() == QPoint(123, 77); }));
+    app.m_pView->QuitProgram();
+    ASSERT_TRUE(WaitFor([&] { return !app.m_pMainWnd->isVisible(); }));
+
+    CKEPIROApp again;
+    again.m_bUpdateShellDatabases = false;
+    ASSERT_TRUE(again.InitInstance({QStringLiteral("kepiro")}));
+    EXPECT_EQ(again.m_pMainWnd->frameGeometry().topLeft(), QPoint(123, 77));
 }
 
 TEST_F(Application, OpensTheQuizNamedOnTheCommandLine) {
@@ -306,8 +375,8 @@ TEST_F(Application, QuittingWritesThePlacementAndClosesTheWindow) {
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
     CKEPIROView* view = app.m_pView;
     const QRect onScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
-    const QList<int> expected = {onScreen.left() - 5, onScreen.top() - 42,
-                                 onScreen.left() + onScreen.width() - 1,
+    const QPoint corner = app.m_pMainWnd->frameGeometry().topLeft();
+    const QList<int> expected = {corner.x(), corner.y(), onScreen.left() + onScreen.width() - 1,
                                  onScreen.top() + onScreen.height() - 5};
     view->QuitProgram();
     EXPECT_EQ(view->m_pPlayer, nullptr);

@@ -1,3 +1,4 @@
+#include "XServer.h"
 #include "results/DrillHistory.h"
 #include "support/ModalHelper.h"
 
@@ -44,39 +45,6 @@ std::map<int, bool> TrueFalseQuestions(const QByteArray& quiz, int* pCount) {
     *pCount = count;
     return marks;
 }
-
-class XServer {
-public:
-    ~XServer() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
-    bool Start() {
-        m_process.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!m_process.waitForReadyRead(10000))
-                return false;
-            out += m_process.readAllStandardOutput();
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    QString display;
-
-private:
-    QProcess m_process;
-};
 
 class EndToEnd : public ::testing::Test {
 protected:

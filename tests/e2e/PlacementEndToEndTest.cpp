@@ -1,0 +1,200 @@
+#include "XServer.h"
+#include "support/ModalHelper.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
+
+// The real kepiro program, quit and started again in a real X server: the main window comes back
+// where the learner left it, with and without a window manager around it.
+
+namespace {
+
+// Where the learner drags the window before the first quit (the frame's outer corner).
+constexpr int kMovedX = 200;
+constexpr int kMovedY = 150;
+constexpr int kCycles = 3;
+constexpr int kTolerance = 2;
+
+bool Near(const QPoint& a, const QPoint& b) {
+    return std::abs(a.x() - b.x()) <= kTolerance && std::abs(a.y() - b.y()) <= kTolerance;
+}
+
+std::string Text(const QPoint& p) {
+    return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
+}
+
+class Placement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(x.Start());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    }
+
+    void TearDown() override {
+        for (QProcess* process : {&kepiro, &windowManager})
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+    }
+
+    // Starts openbox and waits until it manages the screen (it runs its start-up command then).
+    bool StartWindowManager() {
+        const QString ready = home.filePath(QStringLiteral("openbox-ready"));
+        windowManager.setProcessEnvironment(env);
+        windowManager.start(
+            QStringLiteral("openbox"),
+            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        return windowManager.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000);
+    }
+
+    QByteArray Xdotool(const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("xdotool"), arguments);
+        process.waitForFinished(10000);
+        return process.readAllStandardOutput();
+    }
+
+    // Starts kepiro without a quiz and returns its main window once it is shown, or an empty id.
+    QString StartKepiro() {
+        kepiro.setProcessEnvironment(env);
+        kepiro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        kepiro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kepiro"), {});
+        if (!kepiro.waitForStarted(10000))
+            return {};
+        QString id;
+        WaitFor(
+            [&] {
+                id = QString::fromLatin1(
+                         Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                  QStringLiteral("--name"), QStringLiteral("^無題 - KEPIRO$")}))
+                         .section(u'\n', 0, 0)
+                         .trimmed();
+                return !id.isEmpty();
+            },
+            20000);
+        return id;
+    }
+
+    // The window's position as xdotool reports it. Under a window manager xdotool adds the
+    // window's offset inside its frame, which stays the same from run to run.
+    std::optional<QPoint> Position(const QString& window) {
+        std::optional<int> x, y;
+        const QList<QByteArray> lines =
+            Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("X="))
+                x = line.mid(2).toInt();
+            if (line.startsWith("Y="))
+                y = line.mid(2).toInt();
+        }
+        if (!x || !y)
+            return std::nullopt;
+        return QPoint(*x, *y);
+    }
+
+    // Waits until the window stands near `expected`; returns where it stood last.
+    QPoint SettlesNear(const QString& window, const QPoint& expected) {
+        QPoint last(-9999, -9999);
+        WaitFor(
+            [&] {
+                if (auto p = Position(window))
+                    last = *p;
+                return Near(last, expected);
+            },
+            5000);
+        return last;
+    }
+
+    // Quits with the File menu's Exit, as a learner would, and waits for the program to end.
+    bool QuitFromTheMenu(const QString& window) {
+        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+f")});
+        const QString pid = QString::number(kepiro.processId());
+        if (!WaitFor(
+                [&] {
+                    return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--pid"), pid})
+                               .count('\n') > 1;
+                },
+                10000))
+            return false;
+        Xdotool({QStringLiteral("key"), QStringLiteral("x")});
+        return kepiro.waitForFinished(20000) && kepiro.exitStatus() == QProcess::NormalExit &&
+               kepiro.exitCode() == 0;
+    }
+
+    QPoint StoredCorner() {
+        QSettings profile(
+            home.filePath(QStringLiteral("config/Local AppWizard-Generated Applications/KEPIRO.ini")),
+            QSettings::IniFormat);
+        return {profile.value(QStringLiteral("Horvantel/left"), -9999).toInt(),
+                profile.value(QStringLiteral("Horvantel/top"), -9999).toInt()};
+    }
+
+    // Moves the window of the first run, then quits and starts again `kCycles` times: every start
+    // shows the window where it stood before, and the profile keeps the frame's outer corner.
+    void ComesBackWhereItWasLeft() {
+        QString window = StartKepiro();
+        ASSERT_FALSE(window.isEmpty()) << "no main window";
+        ASSERT_TRUE(Position(window).has_value());
+        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QString::number(kMovedX),
+                 QString::number(kMovedY)});
+        const std::optional<QPoint> left = Position(window);
+        ASSERT_TRUE(left.has_value());
+        std::cout << "moved to " << Text(*left) << "\n";
+
+        for (int cycle = 1; cycle <= kCycles; ++cycle) {
+            ASSERT_TRUE(QuitFromTheMenu(window)) << "cycle " << cycle << ": kepiro did not quit";
+            const QPoint stored = StoredCorner();
+            window = StartKepiro();
+            ASSERT_FALSE(window.isEmpty()) << "cycle " << cycle << ": no main window";
+            const QPoint shown = SettlesNear(window, *left);
+            std::cout << "cycle " << cycle << ": stored " << Text(stored) << ", shown at " << Text(shown)
+                      << "\n";
+            EXPECT_TRUE(Near(stored, QPoint(kMovedX, kMovedY)))
+                << "cycle " << cycle << ": the profile holds " << Text(stored)
+                << " instead of the frame's corner " << Text(QPoint(kMovedX, kMovedY));
+            EXPECT_TRUE(Near(shown, *left)) << "cycle " << cycle << ": the window came back at "
+                                            << Text(shown) << " instead of " << Text(*left);
+        }
+        ASSERT_TRUE(QuitFromTheMenu(window));
+    }
+
+    XServer x;
+    QTemporaryDir home;
+    QProcessEnvironment env;
+    QProcess windowManager;
+    QProcess kepiro;
+};
+
+} // namespace
+
+TEST_F(Placement, ComesBackWhereItWasLeftUnderAWindowManager) {
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty())
+        GTEST_SKIP() << "openbox is not installed";
+    ASSERT_TRUE(StartWindowManager()) << "openbox did not start";
+    ComesBackWhereItWasLeft();
+}
+
+TEST_F(Placement, ComesBackWhereItWasLeftWithoutAWindowManager) {
+    ComesBackWhereItWasLeft();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// An Xvfb server of its own for one test, stopped with the test.
+class XServer {
+public:
+    ~XServer() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            // The next test's server may take the same display number: this one must be gone.
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
+    // The server keeps running between clients, so a program can quit and start again.
+    bool Start() {
+        m_process.start(QStringLiteral("Xvfb"),
+                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        while (!out.contains('\n')) {
+            if (!m_process.waitForReadyRead(10000))
+                return false;
+            out += m_process.readAllStandardOutput();
+        }
+        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
+        return true;
+    }
+
+    QString display;
+
+private:
+    QProcess m_process;
+};
