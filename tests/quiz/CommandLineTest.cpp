@@ -135,3 +135,60 @@ TEST(CommandLine, PipesDevicesAndFoldersAreRefusedAtOnce) {
         }
     }
 }
+
+TEST(CommandLine, SampleQuizIsMadeFromItsTable) {
+    Outcome result = RunKepiro({"--import", PROJECT_SOURCE_DIR "/samples/sample.csv", "-o", "-"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    QFile sample(PROJECT_SOURCE_DIR "/samples/sample.kwz");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.out, sample.readAll()) << "run scripts/make-sample after changing samples/sample.csv";
+}
+
+// Export then import gives the same questions; a plain-form explanation gains its final line break.
+TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
+    QTemporaryDir dir;
+    const QString plain = WriteFile(dir, "plain.kwz",
+                                    "2\r\n\r\nQ1\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE1\r\nE2\r\n"
+                                    "v1.1:2:1:1:1\r\nline, with \"quotes\"\r\n\tindented\r\n\x81\x9B\r\n\r\n\x93\xFA\r\n");
+    for (const QString& quiz : {plain, QString(PROJECT_SOURCE_DIR "/samples/sample.kwz")}) {
+        for (const char* table : {"table.csv", "table.tsv"}) {
+            const QString tablePath = dir.filePath(table);
+            const QString back = dir.filePath("back.kwz");
+            ASSERT_EQ(RunKepiro({"--export", quiz, "-o", tablePath}).exitCode, 0);
+            const Outcome imported = RunKepiro({"--import", tablePath, "-o", back});
+            ASSERT_EQ(imported.exitCode, 0) << imported.err.constData();
+            const QJsonArray before = QJsonDocument::fromJson(RunKepiro({"--dump", quiz}).out)["questions"].toArray();
+            const QJsonArray after = QJsonDocument::fromJson(RunKepiro({"--dump", back}).out)["questions"].toArray();
+            ASSERT_EQ(before.size(), after.size());
+            for (qsizetype i = 0; i < before.size(); ++i) {
+                QJsonObject expected = before[i].toObject();
+                const QString explanation = expected["explanation"].toString();
+                if (!explanation.endsWith(u'\n'))
+                    expected["explanation"] = explanation + u'\n';
+                EXPECT_EQ(after[i].toObject(), expected) << quiz.toStdString() << " " << table << " " << i;
+            }
+        }
+    }
+    const Outcome toStandardOutput = RunKepiro({"--export", plain, "-o", "-"});
+    EXPECT_EQ(toStandardOutput.exitCode, 0);
+    EXPECT_TRUE(toStandardOutput.out.startsWith("\xEF\xBB\xBF\"問題\",\"正解数\""));
+}
+
+TEST(CommandLine, ImportWithProblemsWritesNothing) {
+    QTemporaryDir dir;
+    const QString table = WriteFile(dir, "bad.csv", "問題,正解数,選択肢1\r\nq,3,a\r\nq,1,\r\n");
+    const QString quiz = WriteFile(dir, "quiz.kwz", "kept");
+    const Outcome result = RunKepiro({"--import", table, "-o", quiz});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("bad.csv: row 2, column B:")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("bad.csv: row 3, column C:")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("2 problems; nothing was written"));
+    QFile kept(quiz);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
+
+    EXPECT_EQ(RunKepiro({"--import", table}).exitCode, 2) << "-o is needed";
+    EXPECT_EQ(RunKepiro({"--dump", table, "-o", quiz}).exitCode, 2) << "-o is for tables only";
+    EXPECT_EQ(RunKepiro({"--import", dir.filePath("missing.csv"), "-o", quiz}).exitCode, 2);
+}
