@@ -15,6 +15,7 @@
 #include "results/CResultPickDlg.h"
 #include "sound/CWinDA.h"
 #include "sound/PlayWave.h"
+#include "sound/SoundFile.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -298,7 +299,7 @@ void CKEPIROView::OnAnswer() {
     if (correct) {
         doc->m_pCorrect[j] = 1;
         if (doc->m_bBeep)
-            PlayWave(m_strProgramDir + QStringLiteral("OneOK.wav"));
+            PlayWave(SoundFile(m_strProgramDir, QStringLiteral("OneOK.wav")));
         const int q = doc->m_pOrder[j];
         if (q >= 0 && q < static_cast<int>(doc->m_pStats.size()))
             ++doc->m_pStats[q].m_nCorrect;

@@ -4,6 +4,7 @@
 #include "quiz/CKEPIRODoc.h"
 #include "results/CProgressDlg.h"
 #include "results/DrillHistory.h"
+#include "sound/SoundFile.h"
 
 #include <algorithm>
 
@@ -36,7 +37,7 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore) {
     CKEPIROView* view = CKEPIROView::s_pCurrent;
     if (nScore != 100 || !doc.m_bBeep || !view)
         return false;
-    view->PlayWave(view->m_strProgramDir + QStringLiteral("AllOK.wav"));
+    view->PlayWave(SoundFile(view->m_strProgramDir, QStringLiteral("AllOK.wav")));
     return true;
 }
 

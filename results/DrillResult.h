@@ -18,8 +18,8 @@ int CountCorrect(const CKEPIRODoc& doc);
 // The results line of a finished drill, timed from m_tStart to `now`, and its score.
 QString DrillTimeScore(const CKEPIRODoc& doc, std::time_t now, int* pScore = nullptr);
 
-// "AllOK.wav" from the program's folder through the question screen, after a perfect drill with
-// the sound option on. Returns whether it was started.
+// "AllOK.wav" from where the program's sounds are (SoundFile) through the question screen, after
+// a perfect drill with the sound option on. Returns whether it was started.
 bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore);
 
 // Appends the finished drill to the drill history, timed and scored as the results line shows it,
