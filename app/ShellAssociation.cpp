@@ -82,42 +82,65 @@ QString DesktopExecLine(const QString& program) {
     return QStringLiteral("\"%1\" %f").arg(quoted);
 }
 
+QString DocumentIconName() {
+    return QString::fromLatin1(kQuizMimeType).replace(u'/', u'-');
+}
+
+QByteArray DesktopEntryText(const QString& exec) {
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=KEPIRO\n"
+                          "Name[ja]=KEPIRO\n"
+                          "GenericName=Multiple-choice drill\n"
+                          "GenericName[ja]=選択式問題ドリル\n"
+                          "Comment=Multiple-choice drill on quiz files\n"
+                          "Comment[ja]=kwzファイルの問題を出題する選択式ドリル\n"
+                          "Exec=%1\n"
+                          "Icon=kepiro\n"
+                          "MimeType=%2;\n"
+                          "Terminal=false\n"
+                          "Categories=Education;\n"
+                          "Keywords=quiz;drill;test;study;\n"
+                          "Keywords[ja]=問題;ドリル;試験;学習;\n")
+        .arg(exec, QString::fromLatin1(kQuizMimeType))
+        .toUtf8();
+}
+
+QByteArray MimeInfoText() {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                          "  <mime-type type=\"%1\">\n"
+                          "    <comment>KEPIRO Document</comment>\n"
+                          "    <comment xml:lang=\"ja\">KEPIRO 問題ファイル</comment>\n"
+                          "    <icon name=\"%2\"/>\n"
+                          "    <glob pattern=\"*.kwz\"/>\n"
+                          "  </mime-type>\n"
+                          "</mime-info>\n")
+        .arg(QString::fromLatin1(kQuizMimeType), DocumentIconName())
+        .toUtf8();
+}
+
+bool IsInstalledProgram(const QString& program) {
+    const QDir folder = QFileInfo(program).absoluteDir();
+    return folder.dirName() == QStringLiteral("bin") &&
+           QFileInfo(folder.filePath(QStringLiteral("../share/applications/kepiro.desktop"))).isFile();
+}
+
 bool RegisterShellFileTypes(const QString& program, bool updateDatabases) {
     // A path with a line break cannot be put on the Exec line.
     if (program.isEmpty() || program.contains(u'\n') || program.contains(u'\r'))
         return false;
+    // The package's own entry stands in the menu already; a second one would show twice.
+    if (IsInstalledProgram(program))
+        return false;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
         return false;
-    const QString iconName = QString::fromLatin1(kQuizMimeType).replace(u'/', u'-');
-
-    const QByteArray entry = QStringLiteral("[Desktop Entry]\n"
-                                            "Type=Application\n"
-                                            "Name=KEPIRO\n"
-                                            "Comment=Multiple-choice drill on quiz files\n"
-                                            "Comment[ja]=kwzファイルの問題を出題する選択式ドリル\n"
-                                            "Exec=%1\n"
-                                            "Icon=kepiro\n"
-                                            "MimeType=%2;\n"
-                                            "Terminal=false\n"
-                                            "Categories=Education;\n")
-                                 .arg(DesktopExecLine(program), QString::fromLatin1(kQuizMimeType))
-                                 .toUtf8();
-    const QByteArray mime =
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                       "  <mime-type type=\"%1\">\n"
-                       "    <comment>KEPIRO Document</comment>\n"
-                       "    <icon name=\"%2\"/>\n"
-                       "    <glob pattern=\"*.kwz\"/>\n"
-                       "  </mime-type>\n"
-                       "</mime-info>\n")
-            .arg(QString::fromLatin1(kQuizMimeType), iconName)
-            .toUtf8();
-
+    const QString iconName = DocumentIconName();
     const QString icons = data + QStringLiteral("/icons/hicolor/%1x%1/").arg(kIconSize);
-    bool entryChanged = WriteIfDifferent(data + QStringLiteral("/applications/kepiro.desktop"), entry);
-    bool mimeChanged = WriteIfDifferent(data + QStringLiteral("/mime/packages/kepiro.xml"), mime);
+    bool entryChanged = WriteIfDifferent(data + QStringLiteral("/applications/kepiro.desktop"),
+                                         DesktopEntryText(DesktopExecLine(program)));
+    bool mimeChanged = WriteIfDifferent(data + QStringLiteral("/mime/packages/kepiro.xml"), MimeInfoText());
     bool iconsChanged =
         WriteIfDifferent(icons + QStringLiteral("apps/kepiro.png"), Png(ProgramIconPixmap(kIconSize)));
     iconsChanged |= WriteIfDifferent(icons + QStringLiteral("mimetypes/%1.png").arg(iconName),
