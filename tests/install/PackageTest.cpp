@@ -62,10 +62,12 @@ TEST_F(Package, ControlFieldsNameThePackageAndWhatItNeeds) {
     EXPECT_EQ(Field("Section"), "education");
     EXPECT_FALSE(Field("Maintainer").isEmpty());
     EXPECT_FALSE(Field("Description").isEmpty());
-    // The libraries come from dpkg-shlibdeps, the font is named by hand.
+    // The libraries come from dpkg-shlibdeps; the font and the history's SQLite plugin are named
+    // by hand.
     const QByteArray depends = Field("Depends");
-    for (const char* dependency : {"fonts-ipafont-gothic", "libqt6widgets6", "libqt6printsupport6",
-                                   "libsdl2-2.0-0", "libc6", "libstdc++6"})
+    for (const char* dependency :
+         {"fonts-ipafont-gothic", "libqt6sql6-sqlite", "libqt6charts6", "libqt6sql6", "libqt6widgets6",
+          "libqt6printsupport6", "libsdl2-2.0-0", "libc6", "libstdc++6"})
         EXPECT_TRUE(depends.contains(dependency)) << dependency << " missing from: " << depends.toStdString();
 }
 
