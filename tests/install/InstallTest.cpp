@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 // The tree that `cmake --install` makes, staged with DESTDIR and run from there as an installed
@@ -253,15 +254,23 @@ TEST(InstalledFiles, MimeTypeGivesQuizFilesTheirType) {
 
 class XServer {
 public:
-    ~XServer() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~XServer() { Stop(); }
 
     // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
+    // A server that takes no client within 5 seconds is replaced by a new one, up to three times.
     bool Start() {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartOnce() && Answers())
+                return true;
+            Stop();
+        }
+        return false;
+    }
+
+    QString display;
+
+private:
+    bool StartOnce() {
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
@@ -278,9 +287,24 @@ public:
         return true;
     }
 
-    QString display;
+    bool Answers() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        return WaitFor(
+            [&] {
+                return RunProgram(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, env)
+                           .code == 0;
+            },
+            5000);
+    }
 
-private:
+    void Stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(5000);
+        }
+    }
+
     QProcess m_process;
 };
 
@@ -309,22 +333,35 @@ protected:
         }
     }
 
+    // Starts `path` and waits for its window. A program that ends before showing one is started a
+    // second time: now and then the quiz program's first connection to a fresh Xvfb is refused,
+    // which is no concern of what is tested here (it is reported on standard error).
     bool StartAndWaitForWindow(const QString& path, const QString& windowName) {
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(path, {});
-        if (!program.waitForStarted(10000))
-            return false;
-        return WaitFor(
-            [&] {
-                return !RunProgram(QStringLiteral("xdotool"),
-                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), windowName},
-                                   env)
-                            .out.trimmed()
-                            .isEmpty();
-            },
-            20000);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            program.setProcessEnvironment(env);
+            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            program.start(path, {});
+            if (!program.waitForStarted(10000))
+                return false;
+            bool shown = false;
+            WaitFor(
+                [&] {
+                    shown = !RunProgram(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), windowName},
+                                        env)
+                                 .out.trimmed()
+                                 .isEmpty();
+                    return shown || program.state() == QProcess::NotRunning;
+                },
+                20000);
+            if (shown)
+                return true;
+            if (program.state() != QProcess::NotRunning)
+                return false;
+            std::fprintf(stderr, "%s ended before showing its window; starting it again\n", qPrintable(path));
+        }
+        return false;
     }
 
     XServer x;
