@@ -297,13 +297,19 @@ std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char del
         WriteCell(out, kJapaneseNames[c]);
     }
     out += "\r\n";
+    static const std::string maru = "\x81\x9B", batsu = "\x81\x7E";
     for (const QuizQuestion& question : questions) {
         WriteCell(out, FromCp932(CellText(question.m_strText)));
         out += delimiter;
         WriteCell(out, QString::number(question.m_nAnswers));
-        for (const std::string& choice : question.m_strChoice) {
+        // A true/false question is written as the reader completes it from: its correct mark alone.
+        const auto& choices = question.m_strChoice;
+        const bool trueFalse = question.m_nAnswers == 1 && choices[2].empty() && choices[3].empty() &&
+                               choices[4].empty() &&
+                               ((choices[0] == maru && choices[1] == batsu) || (choices[0] == batsu && choices[1] == maru));
+        for (std::size_t k = 0; k < std::size(choices); ++k) {
             out += delimiter;
-            WriteCell(out, FromCp932(choice));
+            WriteCell(out, trueFalse && k == 1 ? QString() : FromCp932(choices[k]));
         }
         out += delimiter;
         WriteCell(out, FromCp932(CellText(question.m_strExplanation)));

@@ -1,5 +1,7 @@
 #include "PlayedExactly.h"
 #include "support/ModalHelper.h"
+#include "support/XServer.h"
+
 
 #include <QCoreApplication>
 #include <QDir>
@@ -252,62 +254,6 @@ TEST(InstalledFiles, MimeTypeGivesQuizFilesTheirType) {
     EXPECT_TRUE(type.contains("<comment xml:lang=\"ja\">")) << type.toStdString();
 }
 
-class XServer {
-public:
-    ~XServer() { Stop(); }
-
-    // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
-    // A server that takes no client within 5 seconds is replaced by a new one, up to three times.
-    bool Start() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (StartOnce() && Answers())
-                return true;
-            Stop();
-        }
-        return false;
-    }
-
-    QString display;
-
-private:
-    bool StartOnce() {
-        m_process.start(QStringLiteral("Xvfb"),
-                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp")});
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n')) {
-            if (!m_process.waitForReadyRead(10000))
-                return false;
-            out += m_process.readAllStandardOutput();
-        }
-        display = QStringLiteral(":") + QString::fromLatin1(out.trimmed());
-        return true;
-    }
-
-    bool Answers() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        return WaitFor(
-            [&] {
-                return RunProgram(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")}, env)
-                           .code == 0;
-            },
-            5000);
-    }
-
-    void Stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    QProcess m_process;
-};
-
 // The installed programs in a real X server.
 class InstalledOnScreen : public ::testing::Test {
 protected:
@@ -333,35 +279,26 @@ protected:
         }
     }
 
-    // Starts `path` and waits for its window. A program that ends before showing one is started a
-    // second time: now and then the quiz program's first connection to a fresh Xvfb is refused,
-    // which is no concern of what is tested here (it is reported on standard error).
+    // Starts `path` and waits for its window.
     bool StartAndWaitForWindow(const QString& path, const QString& windowName) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            program.start(path, {});
-            if (!program.waitForStarted(10000))
-                return false;
-            bool shown = false;
-            WaitFor(
-                [&] {
-                    shown = !RunProgram(QStringLiteral("xdotool"),
-                                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), windowName},
-                                        env)
-                                 .out.trimmed()
-                                 .isEmpty();
-                    return shown || program.state() == QProcess::NotRunning;
-                },
-                20000);
-            if (shown)
-                return true;
-            if (program.state() != QProcess::NotRunning)
-                return false;
-            std::fprintf(stderr, "%s ended before showing its window; starting it again\n", qPrintable(path));
-        }
-        return false;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(path, {});
+        if (!program.waitForStarted(10000))
+            return false;
+        bool shown = false;
+        WaitFor(
+            [&] {
+                shown = !RunProgram(QStringLiteral("xdotool"),
+                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                     QStringLiteral("--name"), windowName},
+                                    env)
+                             .out.trimmed()
+                             .isEmpty();
+                return shown || program.state() == QProcess::NotRunning;
+            },
+            20000);
+        return shown;
     }
 
     XServer x;

@@ -156,8 +156,7 @@ TEST(QuizCheck, SampleQuizIsClean) {
     QRegularExpressionMatch match = counts.match(outcome.summary);
     ASSERT_TRUE(match.hasMatch()) << outcome.summary.toStdString();
     EXPECT_GE(match.captured(1).toInt(), 30);
-    EXPECT_GT(match.captured(2).toInt(), 0);
-    EXPECT_GT(match.captured(3).toInt(), 0);
+    EXPECT_EQ(match.captured(2).toInt() + match.captured(3).toInt(), match.captured(1).toInt());
 }
 
 } // namespace

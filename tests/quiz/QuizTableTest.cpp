@@ -100,10 +100,15 @@ TEST(QuizTable, ExportWritesUtf8WithAMarkAndEveryCellQuoted) {
     plain.m_strExplanation = "E1\nE2";
     plain.m_nAnswers = 1;
     QuizQuestion empty;
-    const std::string csv = ExportQuizTable({plain, empty}, ',');
+    QuizQuestion trueFalse;
+    trueFalse.m_strChoice[0] = Sjis("×");
+    trueFalse.m_strChoice[1] = Sjis("○");
+    trueFalse.m_nAnswers = 1;
+    const std::string csv = ExportQuizTable({plain, empty, trueFalse}, ',');
     EXPECT_EQ(csv, "\xEF\xBB\xBF\"問題\",\"正解数\",\"選択肢1\",\"選択肢2\",\"選択肢3\",\"選択肢4\",\"選択肢5\",\"解説\"\r\n"
                    "\"首都は\n\n\n\",\"1\",\"東京\",\"a,\"\"b\"\"\",\"\",\"\",\"\",\"E1\nE2\"\r\n"
-                   "\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
+                   "\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
+                   "\"\",\"1\",\"×\",\"\",\"\",\"\",\"\",\"\"\r\n");
     const std::string tsv = ExportQuizTable({empty}, '\t');
     EXPECT_NE(tsv.find("\"問題\"\t\"正解数\""), std::string::npos);
 }

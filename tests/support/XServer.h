@@ -19,7 +19,8 @@ public:
     }
 
     // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
-    // The server keeps running between clients, so a program can quit and start again.
+    // The server never resets: without -noreset it starts over whenever its last client leaves
+    // (a short-lived xdotool call, a program that quits) and refuses whoever connects meanwhile.
     bool Start() {
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
