@@ -53,20 +53,20 @@ int ReadCount(const std::string& line) {
 
 void ReadLines(LineSource& lines, int count, std::string& text) {
     for (int i = 0; i < count; ++i) {
-        text += lines.ReadLine();
+        lines.AppendLine(text);
         text += '\n';
     }
 }
 
 } // namespace
 
-bool IsHeaderLine(const std::string& line) {
-    return line.compare(0, 4, "v1.1") == 0;
+bool IsHeaderLine(std::string_view line) {
+    return line.substr(0, 4) == "v1.1";
 }
 
-QuizHeader ReadHeader(const std::string& line) {
+QuizHeader ReadHeader(std::string_view line) {
     // "v%d.%d:%d:%d:%d:%d" on the first 100 bytes; the two version numbers are not used.
-    const std::string text = line.substr(0, 100);
+    const std::string text(line.substr(0, 100));
     QuizHeader header;
     int* targets[6] = {
         nullptr,         nullptr, &header.nQuestionLines, &header.nChoices, &header.nExplanationLines,
@@ -197,7 +197,7 @@ void CKEPIRODoc::LoadQuestionSet(LineSource& lines) {
             ReadLines(lines, header.nQuestionLines, question.m_strText);
             for (int k = 0; k < header.nChoices; ++k) {
                 std::string choice = lines.ReadLine();
-                choice += lines.ReadLine();
+                lines.AppendLine(choice);
                 // A sixth choice and beyond has no slot: it is read past and dropped.
                 if (k < 5)
                     question.m_strChoice[k] = std::move(choice);
@@ -218,7 +218,7 @@ void CKEPIRODoc::LoadQuestionSet(LineSource& lines) {
                 question.m_strChoice[k] = lines.ReadLine();
             question.m_strExplanation = lines.ReadLine();
             question.m_strExplanation += '\n';
-            question.m_strExplanation += lines.ReadLine();
+            lines.AppendLine(question.m_strExplanation);
             question.m_nAnswers = 1;
         } else {
             RejectFile();
