@@ -1,5 +1,7 @@
 #include "platform/Texts.h"
 
+#include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <iconv.h>
 
@@ -26,9 +28,11 @@ Converter& Encoder() {
     return encoder;
 }
 
-// Converts as much as it can; returns the number of input bytes taken and leaves the reason in errno.
-std::size_t ConvertSome(iconv_t cd, const char* in, std::size_t inLength, std::string& out) {
-    char buffer[1024];
+// Converts as much as it can, handing over the output piece by piece; returns the number of input
+// bytes taken and leaves the reason in errno.
+std::size_t ConvertSome(iconv_t cd, const char* in, std::size_t inLength,
+                        const std::function<void(std::string_view)>& take) {
+    char buffer[16384];
     char* src = const_cast<char*>(in);
     std::size_t left = inLength;
     while (left > 0) {
@@ -36,7 +40,8 @@ std::size_t ConvertSome(iconv_t cd, const char* in, std::size_t inLength, std::s
         std::size_t room = sizeof buffer;
         errno = 0;
         std::size_t rc = iconv(cd, &src, &left, &dst, &room);
-        out.append(buffer, static_cast<std::size_t>(dst - buffer));
+        if (dst != buffer)
+            take(std::string_view(buffer, static_cast<std::size_t>(dst - buffer)));
         if (rc == std::size_t(-1) && errno != E2BIG)
             break;
     }
@@ -45,22 +50,82 @@ std::size_t ConvertSome(iconv_t cd, const char* in, std::size_t inLength, std::s
     return inLength - left;
 }
 
+// Which bytes and byte pairs glibc's decoder takes as characters, asked of the decoder itself one
+// lead byte at a time, so that checking a text needs no conversion of it. The decoder keeps no
+// state between characters, so a text is valid exactly when each of its characters is.
+class Cp932Table {
+public:
+    Cp932Table() {
+        for (int b = 0; b < 256; ++b) {
+            const char one[1] = {static_cast<char>(b)};
+            const int rc = Probe(one, 1);
+            m_kind[b] = rc == 0 ? kSingle : rc == EINVAL ? kLead : kInvalid;
+        }
+    }
+
+    // Offset of the first byte that does not start a valid character, or npos.
+    std::size_t FirstInvalid(std::string_view bytes) {
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const std::size_t size = bytes.size();
+        std::size_t at = 0;
+        while (at < size) {
+            const unsigned char byte = data[at];
+            if (m_kind[byte] == kSingle) {
+                ++at;
+            } else if (m_kind[byte] == kLead && at + 1 < size && TrailValid(byte, data[at + 1])) {
+                at += 2;
+            } else {
+                return at;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    enum Kind : unsigned char { kSingle, kLead, kInvalid };
+
+    static int Probe(const char* bytes, std::size_t length) {
+        iconv_t cd = Decoder().handle;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char* src = const_cast<char*>(bytes);
+        char out[16];
+        char* dst = out;
+        std::size_t room = sizeof out;
+        if (iconv(cd, &src, &length, &dst, &room) != std::size_t(-1) && length == 0)
+            return 0;
+        return errno == EINVAL ? EINVAL : EILSEQ;
+    }
+
+    bool TrailValid(unsigned char lead, unsigned char trail) {
+        if (!m_bAsked[lead]) {
+            for (int t = 0; t < 256; ++t) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(t)};
+                m_trail[lead][t] = Probe(pair, 2) == 0;
+            }
+            m_bAsked[lead] = true;
+        }
+        return m_trail[lead][trail];
+    }
+
+    Kind m_kind[256];
+    bool m_bAsked[256] = {};
+    std::bitset<256> m_trail[256];
+};
+
 } // namespace
 
 bool IsCp932LeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-QString FromCp932(std::string_view bytes) {
+void DecodeCp932(std::string_view bytes, const std::function<void(std::string_view utf8)>& take) {
     iconv_t cd = Decoder().handle;
-    std::string utf8;
-    utf8.reserve(bytes.size() * 3 / 2);
     std::size_t at = 0;
     while (at < bytes.size()) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        at += ConvertSome(cd, bytes.data() + at, bytes.size() - at, utf8);
+        at += ConvertSome(cd, bytes.data() + at, bytes.size() - at, take);
         if (at < bytes.size()) {
-            utf8 += "\xEF\xBF\xBD";
+            take("\xEF\xBF\xBD");
             // A bad pair of bytes is one character: skip the trail byte too unless it starts text.
             unsigned char lead = static_cast<unsigned char>(bytes[at]);
             at += (IsCp932LeadByte(lead) && at + 1 < bytes.size() &&
@@ -69,20 +134,38 @@ QString FromCp932(std::string_view bytes) {
                       : 1;
         }
     }
+}
+
+QString FromCp932(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size() * 3 / 2);
+    DecodeCp932(bytes, [&utf8](std::string_view piece) { utf8 += piece; });
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString FromCp932Start(std::string_view bytes, int count) {
+    // A character takes one or two bytes and is decoded looking at no byte past its own two, so
+    // the first 2 × count + 2 bytes decode to the same first count + 1 characters as the whole.
+    const std::size_t room = 2 * static_cast<std::size_t>(std::max(0, count)) + 2;
+    QString text = FromCp932(bytes.substr(0, room));
+    if (text.size() > count)
+        return text.left(count) + QStringLiteral("…");
+    return text;
 }
 
 namespace {
 
 // UTF-8 to code page 932; each character it cannot hold becomes `replacement`.
-std::string EncodeCp932(std::string_view utf8, std::string_view replacement, std::vector<std::size_t>* unmappable) {
+std::string EncodeCp932(std::string_view utf8, std::string_view replacement,
+                        std::vector<std::size_t>* unmappable) {
     iconv_t cd = Encoder().handle;
     std::string out;
     out.reserve(utf8.size());
     std::size_t at = 0;
     while (at < utf8.size()) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        at += ConvertSome(cd, utf8.data() + at, utf8.size() - at, out);
+        at += ConvertSome(cd, utf8.data() + at, utf8.size() - at,
+                          [&out](std::string_view piece) { out += piece; });
         if (at < utf8.size()) {
             out += replacement;
             if (unmappable)
@@ -100,7 +183,8 @@ std::string EncodeCp932(std::string_view utf8, std::string_view replacement, std
 
 std::string ToCp932(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    return EncodeCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), "?", nullptr);
+    return EncodeCp932(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), "?",
+                       nullptr);
 }
 
 std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappable) {
@@ -108,11 +192,8 @@ std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappa
 }
 
 std::size_t FirstInvalidCp932(std::string_view bytes) {
-    iconv_t cd = Decoder().handle;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string sink;
-    std::size_t taken = ConvertSome(cd, bytes.data(), bytes.size(), sink);
-    return taken == bytes.size() ? std::string_view::npos : taken;
+    thread_local Cp932Table table;
+    return table.FirstInvalid(bytes);
 }
 
 std::string FileNameLower(std::string_view bytes) {

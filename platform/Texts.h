@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QString>
-
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +12,13 @@
 
 // Decodes code page 932 bytes; a byte that cannot be decoded shows as U+FFFD.
 QString FromCp932(std::string_view bytes);
+
+// The same decoding to UTF-8, handed over piece by piece, so a long text is never held decoded
+// as a whole.
+void DecodeCp932(std::string_view bytes, const std::function<void(std::string_view utf8)>& take);
+
+// Decodes no more of `bytes` than its first `count` characters, with "…" after them when more follow.
+QString FromCp932Start(std::string_view bytes, int count);
 
 // Encodes to code page 932; characters it cannot hold become "?".
 std::string ToCp932(const QString& text);

@@ -1,6 +1,7 @@
 #include "platform/Texts.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST(Cp932, EncodesBackToTheSameBytes) {
             EXPECT_EQ(ToCp932(FromCp932(c.bytes)), c.bytes) << c.name;
         }
     }
-    EXPECT_EQ(ToCp932(QStringLiteral("第%1問").arg(3)), "\x91\xE6" "3\x96\xE2");
+    EXPECT_EQ(ToCp932(QStringLiteral("第%1問").arg(3)), "\x91\xE6"
+                                                        "3\x96\xE2");
     EXPECT_EQ(ToCp932(QString::fromUtf8("\xF0\x9F\x98\x80!")), "?!") << "a character outside the code page";
 }
 
@@ -53,6 +55,72 @@ TEST(Cp932, FindsTheFirstInvalidByte) {
     EXPECT_EQ(FirstInvalidCp932("\x82\xA0\x81"), 2u);
     // UTF-8 of "あ" is not valid code page 932 at its second byte pair.
     EXPECT_NE(FirstInvalidCp932("\xE3\x81\x82"), std::string::npos);
+}
+
+// What glibc's decoder itself takes of `bytes` before it stops, converting them in one call.
+std::size_t TakenByIconv(const std::string& bytes) {
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t left = bytes.size();
+    char out[64];
+    char* dst = out;
+    std::size_t room = sizeof out;
+    iconv(cd, &in, &left, &dst, &room);
+    iconv_close(cd);
+    return bytes.size() - left;
+}
+
+TEST(Cp932, FirstInvalidByteAgreesWithTheDecoderOnEveryByteAndPair) {
+    for (int lead = 0; lead < 256; ++lead) {
+        const std::string one(1, static_cast<char>(lead));
+        const std::size_t taken = TakenByIconv(one);
+        ASSERT_EQ(FirstInvalidCp932(one), taken == 1 ? std::string::npos : taken) << lead;
+        for (int trail = 0; trail < 256; ++trail) {
+            // A valid character before it shows that checking goes on from the right place.
+            const std::string bytes = "\x82\xA0" + one + static_cast<char>(trail);
+            const std::size_t pairTaken = TakenByIconv(bytes);
+            ASSERT_EQ(FirstInvalidCp932(bytes), pairTaken == bytes.size() ? std::string::npos : pairTaken)
+                << lead << " " << trail;
+        }
+    }
+}
+
+TEST(Cp932, DecodesALongTextInPiecesAsAWhole) {
+    // Long enough for many pieces, with undefined bytes among double-byte characters.
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += i % 1000 == 999 ? "\x85\x40" : "\x82\xA0" "a";
+    std::string utf8;
+    int pieces = 0;
+    DecodeCp932(bytes, [&](std::string_view piece) {
+        utf8 += piece;
+        ++pieces;
+    });
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), FromCp932(bytes));
+}
+
+TEST(Cp932, DecodesOnlyTheStartOfALongText) {
+    const std::string a = "\x82\xA0"; // あ
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"short", a + "abc"},
+        {"exactly the count", std::string(5, 'x')},
+        {"one over", std::string(6, 'x')},
+        {"double-byte characters", a + a + a + a + a + a + a},
+        {"single and double mixed", "x" + a + a + a + a + a + a},
+        {"bad pair at the edge", "xxxx\x85\x40yy"},
+        {"lone lead byte at the end", "xxxx\x82"},
+        {"lead byte at the edge", "xxxxx" + a + a},
+    };
+    for (const Case& c : cases) {
+        QString whole = FromCp932(c.bytes);
+        if (whole.size() > 5)
+            whole = whole.left(5) + QStringLiteral("…");
+        EXPECT_EQ(FromCp932Start(c.bytes, 5), whole) << c.name;
+    }
 }
 
 TEST(FileNames, LowerCasesAsciiLettersOnly) {
