@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class LineSource;
@@ -89,5 +91,5 @@ struct QuizHeader {
     int nAnswers = 0;
     int nNumbersRead = 0; // how many of the six numbers the line holds
 };
-bool IsHeaderLine(const std::string& line);
-QuizHeader ReadHeader(const std::string& line);
+bool IsHeaderLine(std::string_view line);
+QuizHeader ReadHeader(std::string_view line);

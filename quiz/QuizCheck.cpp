@@ -27,7 +27,7 @@ struct CountLine {
     std::size_t nEnd = 0;
 };
 
-CountLine ReadCountLine(const std::string& line) {
+CountLine ReadCountLine(std::string_view line) {
     CountLine count;
     std::size_t pos = 0;
     while (pos < line.size() && std::isspace(static_cast<unsigned char>(line[pos])))
@@ -49,13 +49,13 @@ CountLine ReadCountLine(const std::string& line) {
     return count;
 }
 
-bool IsBlank(const std::string& text) {
+bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 // True for text that is valid UTF-8 and holds at least one multi-byte character: such a file
 // was saved as UTF-8, which the program reads as code page 932 and shows garbled.
-bool LooksLikeUtf8(const std::string& bytes) {
+bool LooksLikeUtf8(std::string_view bytes) {
     bool multiByte = false;
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -80,30 +80,33 @@ bool LooksLikeUtf8(const std::string& bytes) {
     return multiByte;
 }
 
+// A line is shown by its first characters; only they are decoded, however long the line.
+constexpr int kShownCharacters = 40;
+// Enough bytes for those characters and the sign that more follow.
+constexpr std::size_t kShownBytes = 2 * kShownCharacters + 2;
+
 // The line as a quiz author would recognise it, shortened.
-QString Shown(const std::string& line) {
-    QString text = FromCp932(line);
-    if (text.size() > 40)
-        text = text.left(40) + QStringLiteral("…");
-    return QStringLiteral("\"%1\"").arg(text);
+QString Shown(std::string_view line) {
+    return QStringLiteral("\"%1\"").arg(FromCp932Start(line, kShownCharacters));
 }
 
 class Checker {
 public:
-    Checker(const std::string& bytes, const QString& name, QTextStream& out)
+    Checker(std::string_view bytes, const QString& name, QTextStream& out)
         : m_bytes(bytes), m_name(name), m_out(out), m_lines(bytes) {}
 
     int Run();
 
 private:
-    std::string ReadLine();
+    // The next line as a view into the file's bytes.
+    std::string_view ReadLine();
     void Report(int line, const QString& message);
     void Reject(int line, const QString& message);
-    void CheckRecord(int t, int nCount, const std::string& first);
-    void CheckHeader(int t, int line, const std::string& first);
+    void CheckRecord(int t, int nCount, std::string_view first);
+    void CheckHeader(int t, int line, std::string_view first);
     void CountFollowingContent(int nCount);
 
-    const std::string& m_bytes;
+    std::string_view m_bytes;
     QString m_name;
     QTextStream& m_out;
     StringLineSource m_lines;
@@ -120,9 +123,9 @@ private:
     int m_nHeader = 0;
 };
 
-std::string Checker::ReadLine() {
+std::string_view Checker::ReadLine() {
     bool missing = m_lines.AtEnd();
-    std::string line = m_lines.ReadLine();
+    std::string_view line = m_lines.ReadLineView();
     int number = m_lines.LineNumber();
     if (missing) {
         if (!m_nFirstMissingLine) {
@@ -183,7 +186,7 @@ int Checker::Run() {
                       "> converted.kwz")
                       .arg(m_name));
 
-    const std::string countLine = ReadLine();
+    const std::string_view countLine = ReadLine();
     const CountLine count = ReadCountLine(countLine);
     if (!count.bHasDigits) {
         Reject(1, QStringLiteral("the count line %1 is not a number").arg(Shown(countLine)));
@@ -204,7 +207,7 @@ int Checker::Run() {
         for (int t = 0; t < count.nValue && !m_bRejected; ++t) {
             m_nRecord = t;
             m_bRecordStart = true;
-            std::string first = ReadLine();
+            std::string_view first = ReadLine();
             m_bRecordStart = false;
             CheckRecord(t, count.nValue, first);
             nRead = t + 1;
@@ -253,7 +256,7 @@ int Checker::Run() {
     return 1;
 }
 
-void Checker::CheckRecord(int t, int nCount, const std::string& first) {
+void Checker::CheckRecord(int t, int nCount, std::string_view first) {
     const int line = m_lines.LineNumber();
     if (IsHeaderLine(first)) {
         ++m_nHeader;
@@ -267,7 +270,7 @@ void Checker::CheckRecord(int t, int nCount, const std::string& first) {
         return;
     }
     QString hint;
-    std::string trimmed = first.substr(std::min(first.find_first_not_of(" \t"), first.size()));
+    std::string_view trimmed = first.substr(std::min(first.find_first_not_of(" \t"), first.size()));
     if (trimmed.compare(0, 4, "v1.1") == 0)
         hint = QStringLiteral(" (a header starts at the first byte of its line)");
     else if (trimmed.empty())
@@ -285,7 +288,7 @@ void Checker::CheckRecord(int t, int nCount, const std::string& first) {
                .arg(hint));
 }
 
-void Checker::CheckHeader(int t, int line, const std::string& first) {
+void Checker::CheckHeader(int t, int line, std::string_view first) {
     const QuizHeader header = ReadHeader(first);
     const QString record = QStringLiteral("record %1: ").arg(t + 1);
     if (header.nNumbersRead < 6)
@@ -326,23 +329,30 @@ void Checker::CheckHeader(int t, int line, const std::string& first) {
 
     for (int i = 0; i < header.nQuestionLines; ++i)
         ReadLine();
-    std::string firstChoice;
+    // A choice is its two lines joined; of the first only its start is kept, to show it.
+    std::string firstChoiceStart;
+    bool firstIsMark = false;
     for (int k = 0; k < header.nChoices; ++k) {
-        std::string choice = ReadLine();
-        choice += ReadLine();
-        if (k == 0)
-            firstChoice = choice;
+        const std::string_view start = ReadLine();
+        const std::string_view end = ReadLine();
+        if (k == 0) {
+            // A lone choice is completed to a true/false pair only when it is exactly "○" or "×".
+            for (std::string_view mark : {std::string_view("\x81\x9B"), std::string_view("\x81\x7E")})
+                firstIsMark = firstIsMark ||
+                              (start.size() + end.size() == mark.size() &&
+                               mark.substr(0, start.size()) == start && mark.substr(start.size()) == end);
+            firstChoiceStart = start.substr(0, kShownBytes);
+            firstChoiceStart += end.substr(0, kShownBytes - firstChoiceStart.size());
+        }
     }
     for (int i = 0; i < header.nExplanationLines; ++i)
         ReadLine();
 
-    // A lone choice is completed to a true/false pair only when it is exactly "○" or "×".
-    static const std::string maru = "\x81\x9B", batsu = "\x81\x7E";
-    if (header.nChoices == 1 && header.nAnswers == 1 && firstChoice != maru && firstChoice != batsu)
+    if (header.nChoices == 1 && header.nAnswers == 1 && !firstIsMark)
         Report(line,
                record + QStringLiteral("its only choice %1 is neither exactly \"○\" nor exactly \"×\", so it "
                                        "is shown alone and is always right")
-                            .arg(Shown(firstChoice)));
+                            .arg(Shown(firstChoiceStart)));
 }
 
 void Checker::CountFollowingContent(int nCount) {
@@ -352,7 +362,7 @@ void Checker::CountFollowingContent(int nCount) {
     const int start = m_lines.LineNumber() + 1;
     int nonEmpty = 0;
     while (!m_lines.AtEnd())
-        if (!m_lines.ReadLine().empty())
+        if (!m_lines.ReadLineView().empty())
             ++nonEmpty;
     if (nonEmpty)
         Report(start,
@@ -364,7 +374,7 @@ void Checker::CountFollowingContent(int nCount) {
 
 } // namespace
 
-int CheckQuizBytes(const std::string& bytes, const QString& name, QTextStream& out) {
+int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out) {
     Checker checker(bytes, name, out);
     return checker.Run();
 }
@@ -384,5 +394,6 @@ int CheckQuizFile(const QString& path, QTextStream& out) {
         out << path << QStringLiteral(": cannot be read: ") << file.errorString() << '\n';
         return 2;
     }
-    return CheckQuizBytes(data.toStdString(), path, out);
+    return CheckQuizBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), path,
+                          out);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <string>
+#include <string_view>
 
 class QTextStream;
 
@@ -12,4 +12,4 @@ class QTextStream;
 int CheckQuizFile(const QString& path, QTextStream& out);
 
 // The same on the bytes of a file; `name` stands for the file in the messages.
-int CheckQuizBytes(const std::string& bytes, const QString& name, QTextStream& out);
+int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out);

@@ -67,6 +67,7 @@ TEST(QuizCheck, ReportsEachProblemAtItsLine) {
         {"lines ending in LF alone", "1\n\nQ\n\n\n\nA\nB\nC\nD\nE\n\n", 0, {}, ""},
         {"trailing empty lines", "1\r\n" + kPlain + "\r\n\r\n", 0, {}, ""},
         {"true/false record", "1\r\nv1.1:1:1:1:1\r\nQ\r\n" + kMaru + "\r\n\r\nE\r\n", 0, {}, ""},
+        {"mark on a choice's second line", "1\r\nv1.1:1:1:1:1\r\nQ\r\n\r\n" + kMaru + "\r\nE\r\n", 0, {}, ""},
         {"count line without a number", "abc\r\n" + kPlain, 1, {1}, "not a number"},
         {"count 0", "0\r\n" + kPlain, 1, {1}, "gives 0 questions"},
         {"count above the limit", "100001\r\n" + kPlain, 1, {1}, "more than the 100000"},
@@ -132,6 +133,36 @@ TEST(QuizCheck, ReportsEachProblemAtItsLine) {
             EXPECT_TRUE(outcome.summary.contains(QStringLiteral("problem"))) << outcome.summary.toStdString();
         }
     }
+}
+
+TEST(QuizCheck, NamesLineAndByteInHugeLines) {
+    const std::string a = "\x82\xA0"; // あ
+    std::string longText;
+    for (int i = 0; i < 1500000; ++i)
+        longText += a;
+    const QString shown = QStringLiteral("\"") + QString(40, QChar(0x3042)) + QStringLiteral("…\"");
+
+    // A 3 MB question line with a byte outside the code page near its end.
+    Outcome outcome =
+        CheckBytes("1\r\n\r\nQ\r\n" + longText + "\xFF" + a + "\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n");
+    EXPECT_EQ(outcome.lines, std::vector<int>{4});
+    ASSERT_EQ(outcome.messages.size(), 1);
+    EXPECT_TRUE(outcome.messages.first().contains(QStringLiteral(":4: byte 3000001 (0xFF)")))
+        << outcome.messages.first().toStdString();
+
+    // A record starting with a 3 MB line is shown by its first 40 characters.
+    outcome = CheckBytes("2\r\n" + kPlain + longText + "\r\n");
+    EXPECT_EQ(outcome.lines, std::vector<int>{13});
+    ASSERT_FALSE(outcome.messages.isEmpty());
+    EXPECT_TRUE(outcome.messages.first().contains(QStringLiteral("record 2 of 2 starts with ") + shown))
+        << outcome.messages.first().left(200).toStdString();
+
+    // So is a lone choice whose two lines are long.
+    outcome = CheckBytes("1\r\nv1.1:1:1:1:1\r\nQ\r\n" + longText + "\r\n" + longText + "\r\nE\r\n");
+    EXPECT_EQ(outcome.lines, std::vector<int>{2});
+    ASSERT_FALSE(outcome.messages.isEmpty());
+    EXPECT_TRUE(outcome.messages.first().contains(QStringLiteral("its only choice ") + shown))
+        << outcome.messages.first().left(200).toStdString();
 }
 
 TEST(QuizCheck, SummaryTellsRejectedFromMisread) {
