@@ -11,14 +11,18 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct Outcome {
     int exitCode;
     QByteArray out, err;
 };
 
 // Runs the real kepiro program beside this test, with no display at all.
-Outcome RunKepiro(const QStringList& arguments) {
+Outcome RunKepiro(const QStringList& arguments, const QString& outputFile = {}) {
     QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -60,6 +64,45 @@ TEST(CommandLine, DumpPrintsTheQuestionSetAsJson) {
     EXPECT_FALSE(QFile::exists(dir.filePath("q.hkd"))) << "dumping never writes a record file";
 }
 
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// The JSON is written question by question in the very bytes of a compact QJsonDocument of the
+// whole set: key order, escapes and all.
+TEST(CommandLine, DumpWritesTheBytesOfACompactJsonDocument) {
+    const QString data = QStringLiteral(TEST_SOURCE_DIR "/data/");
+    // The description's worked example, against the output the program gave when it built the
+    // whole document first.
+    Outcome result = RunKepiro({"--dump", data + "example.kwz"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.out, ReadFile(data + "example.dump.json"));
+
+    QTemporaryDir dir;
+    // Everything the writer escapes, NUL and DEL, a lone CR, undecodable bytes and half-width kana.
+    const QString awkward = WriteFile(dir, "awkward.kwz",
+                                      QByteArray("1\r\nv1.1:2:2:1:1\r\n\"q\" \\ /\t\x01\x1f\x7f\r\n") +
+                                          QByteArray("a\0b\rc\x85\x40\xb1\x82\r\n", 11) +
+                                          "\b\f\r\n\r\n\x81\x9b\r\n\x81\x7e\r\n\x93\xfa\\\r\n");
+    const QString sample = QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz");
+    for (const QString& quiz : {awkward, sample}) {
+        result = RunKepiro({"--dump", quiz});
+        ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+        const QJsonDocument json = QJsonDocument::fromJson(result.out);
+        ASSERT_TRUE(json.isObject()) << quiz.toStdString();
+        EXPECT_EQ(result.out, json.toJson(QJsonDocument::Compact) + "\n") << quiz.toStdString();
+        EXPECT_EQ(json["questions"].toArray().size(), json["count"].toInt());
+    }
+    const QJsonObject question =
+        QJsonDocument::fromJson(RunKepiro({"--dump", awkward}).out)["questions"][0].toObject();
+    EXPECT_EQ(question["text"].toString(), QStringLiteral("\"q\" \\ /\t\x01\x1f\x7f\n") +
+                                               QString::fromStdU16String(u"a\0b\rc\uFFFD\uFF71\uFFFD\n"s));
+    EXPECT_EQ(question["choices"].toArray(), (QJsonArray{"\b\f", QStringLiteral("○×"), "", "", ""}));
+    EXPECT_EQ(question["explanation"].toString(), QStringLiteral("日\\\n"));
+}
+
 TEST(CommandLine, DumpAndCheckExitCodes) {
     QTemporaryDir dir;
     const QString rejected = WriteFile(dir, "bad.kwz", "1\r\nnot a record\r\n");
@@ -71,6 +114,13 @@ TEST(CommandLine, DumpAndCheckExitCodes) {
     result = RunKepiro({"--dump", dir.filePath("missing.kwz")});
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.err.contains("missing.kwz"));
+
+    // Output that cannot be written is a failure, not a dump.
+    if (QFile::exists("/dev/full")) {
+        result = RunKepiro({"--dump", QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz")}, "/dev/full");
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains("cannot write")) << result.err.constData();
+    }
 
     const QString sample = QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz");
     result = RunKepiro({"--check", sample});
