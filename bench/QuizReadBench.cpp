@@ -5,10 +5,9 @@
 // (kepiro --check) is timed on the same file for comparison.
 //
 //   bench_quiz_read            the benchmark
-//   bench_quiz_read FILE       reads FILE once through the reader as the window does and prints
+//   bench_quiz_read FILE       opens FILE once through the document as the window does and prints
 //                              what it read, for measuring memory with /usr/bin/time -v
 
-#include "platform/LineSource.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizCheck.h"
@@ -104,17 +103,9 @@ std::size_t ReadAndDecode(const QString& path) {
     return rc == std::size_t(-1) ? 0 : utf8.size() - outLeft;
 }
 
-// The reader as the window runs it on an opened file.
+// The reader as the window runs it on a quiz it opens.
 bool LoadThroughReader(const QString& path, CKEPIRODoc& doc) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
-    if (!file)
-        return false;
-    {
-        FileLineSource lines(file);
-        doc.LoadQuestionSet(lines);
-    }
-    std::fclose(file);
-    return doc.m_bLoaded == 1;
+    return doc.OnOpenDocument(path) == CKEPIRODoc::OpenOutcome::Read && doc.m_bLoaded == 1;
 }
 
 bool Check(const QString& path) {
