@@ -74,7 +74,7 @@ QByteArray ReadFile(const QString& path) {
 // whole set: key order, escapes and all.
 TEST(CommandLine, DumpWritesTheBytesOfACompactJsonDocument) {
     const QString data = QStringLiteral(TEST_SOURCE_DIR "/data/");
-    // The description's worked example, against the output the program gave when it built the
+    // The three-question example quiz, against the output the program gave when it built the
     // whole document first.
     Outcome result = RunKepiro({"--dump", data + "example.kwz"});
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
