@@ -1,5 +1,7 @@
 #include "platform/Texts.h"
 
+#include <QList>
+
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
@@ -189,6 +191,15 @@ std::string ToCp932(const QString& text) {
 
 std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappable) {
     return EncodeCp932(utf8, "\x81\xAC" /* 〓 */, unmappable);
+}
+
+QString DescribeUtf8Character(std::string_view utf8, std::size_t offset) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[offset]);
+    const std::size_t length = std::min<std::size_t>(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1,
+                                                     utf8.size() - offset);
+    const QString character = QString::fromUtf8(utf8.data() + offset, static_cast<qsizetype>(length));
+    return QStringLiteral("\"%1\" (U+%2)")
+        .arg(character, QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0'));
 }
 
 std::size_t FirstInvalidCp932(std::string_view bytes) {

@@ -27,6 +27,9 @@ std::string ToCp932(const QString& text);
 // that is not UTF-8, becomes "〓"; the offset in `utf8` of each one is added to `unmappable`.
 std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappable = nullptr);
 
+// The UTF-8 character that starts at `offset`, for a message: "𠮷" (U+20BB7).
+QString DescribeUtf8Character(std::string_view utf8, std::size_t offset);
+
 // Offset of the first byte that is not part of a valid code page 932 character, or npos.
 std::size_t FirstInvalidCp932(std::string_view bytes);
 

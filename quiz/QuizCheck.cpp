@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,33 +54,6 @@ bool IsBlank(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
-// True for text that is valid UTF-8 and holds at least one multi-byte character: such a file
-// was saved as UTF-8, which the program reads as code page 932 and shows garbled.
-bool LooksLikeUtf8(std::string_view bytes) {
-    bool multiByte = false;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        int length = c < 0x80                 ? 1
-                     : c >= 0xC2 && c <= 0xDF ? 2
-                     : c >= 0xE0 && c <= 0xEF ? 3
-                     : c >= 0xF0 && c <= 0xF4 ? 4
-                                              : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        for (int k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        unsigned char second = length > 1 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second >= 0xA0) || (c == 0xF0 && second < 0x90) ||
-            (c == 0xF4 && second >= 0x90))
-            return false;
-        multiByte = multiByte || length > 1;
-        i += length;
-    }
-    return multiByte;
-}
-
 // A line is shown by its first characters; only they are decoded, however long the line.
 constexpr int kShownCharacters = 40;
 // Enough bytes for those characters and the sign that more follow.
@@ -92,9 +66,12 @@ QString Shown(std::string_view line) {
 
 class Checker {
 public:
-    Checker(std::string_view bytes, const QString& name, QTextStream& out)
-        : m_bytes(bytes), m_name(name), m_out(out), m_lines(bytes) {}
+    // `bytes` in code page 932; `encoding` is what the file was written in, for the summary line.
+    Checker(std::string_view bytes, QuizEncoding encoding, const QString& name, QTextStream& out)
+        : m_bytes(bytes), m_encoding(encoding), m_name(name), m_out(out), m_lines(bytes) {}
 
+    // Characters of a UTF-8 file that code page 932 cannot hold, reported before the rest.
+    void ReportUnmappable(std::string_view utf8, const std::vector<std::size_t>& offsets);
     int Run();
 
 private:
@@ -105,12 +82,15 @@ private:
     void CheckRecord(int t, int nCount, std::string_view first);
     void CheckHeader(int t, int line, std::string_view first);
     void CountFollowingContent(int nCount);
+    QString EncodingName() const {
+        return m_encoding == QuizEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS");
+    }
 
     std::string_view m_bytes;
+    QuizEncoding m_encoding;
     QString m_name;
     QTextStream& m_out;
     StringLineSource m_lines;
-    bool m_bUtf8 = false;
     bool m_bRejected = false;
     int m_nProblems = 0;
     int m_nEncodingLines = 0;
@@ -136,7 +116,7 @@ std::string_view Checker::ReadLine() {
         return line;
     }
     std::size_t bad = FirstInvalidCp932(line);
-    if (bad != std::string::npos && !m_bUtf8) {
+    if (bad != std::string::npos) {
         if (++m_nEncodingLines <= kMaxEncodingReports) {
             unsigned char byte = static_cast<unsigned char>(line[bad]);
             Report(number,
@@ -178,14 +158,6 @@ int Checker::Run() {
         m_out << m_name << QStringLiteral(": 1 problem, not a quiz\n");
         return 1;
     }
-    m_bUtf8 = LooksLikeUtf8(m_bytes);
-    if (m_bUtf8)
-        Report(0, QStringLiteral(
-                      "the file looks like UTF-8, but the program reads Shift-JIS (code page 932) and "
-                      "would show its Japanese garbled; convert it with: iconv -f UTF-8 -t CP932 '%1' "
-                      "> converted.kwz")
-                      .arg(m_name));
-
     const std::string_view countLine = ReadLine();
     const CountLine count = ReadCountLine(countLine);
     if (!count.bHasDigits) {
@@ -240,19 +212,21 @@ int Checker::Run() {
 
     if (m_nProblems == 0) {
         m_out << m_name
-              << QStringLiteral(": OK, %1 %2 (%3 plain form, %4 header form)\n")
+              << QStringLiteral(": OK, %1 %2 (%3 plain form, %4 header form), %5\n")
                      .arg(count.nValue)
                      .arg(count.nValue == 1 ? QStringLiteral("question") : QStringLiteral("questions"))
                      .arg(m_nPlain)
-                     .arg(m_nHeader);
+                     .arg(m_nHeader)
+                     .arg(EncodingName());
         return 0;
     }
     m_out << m_name
-          << QStringLiteral(": %1 %2, %3\n")
+          << QStringLiteral(": %1 %2, %3, %4\n")
                  .arg(m_nProblems)
                  .arg(m_nProblems == 1 ? QStringLiteral("problem") : QStringLiteral("problems"))
                  .arg(m_bRejected ? QStringLiteral("the program rejects this file")
-                                  : QStringLiteral("the program reads it, but not as written"));
+                                  : QStringLiteral("the program reads it, but not as written"))
+                 .arg(EncodingName());
     return 1;
 }
 
@@ -372,10 +346,39 @@ void Checker::CountFollowingContent(int nCount) {
                    .arg(nCount));
 }
 
+
+
+void Checker::ReportUnmappable(std::string_view utf8, const std::vector<std::size_t>& offsets) {
+    int line = 1;
+    std::size_t lineStart = 0, scanned = 0;
+    for (std::size_t offset : offsets) {
+        for (; scanned < offset; ++scanned)
+            if (utf8[scanned] == '\n')
+                ++line, lineStart = scanned + 1;
+        // The column counts characters, as an editor shows them: every byte but a continuation.
+        int column = 1;
+        for (std::size_t i = lineStart; i < offset; ++i)
+            column += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+        Report(line, QStringLiteral("column %1: the character %2 has no code page 932 form; the program shows "
+                                    "\"〓\" in its place")
+                         .arg(column)
+                         .arg(DescribeUtf8Character(utf8, offset)));
+    }
+}
+
 } // namespace
 
 int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out) {
-    Checker checker(bytes, name, out);
+    // A UTF-8 file is checked as the reader sees it: converted to code page 932 line for line.
+    if (DetectQuizEncoding(bytes) == QuizEncoding::Utf8) {
+        bytes.remove_prefix(Utf8BomLength(bytes));
+        std::vector<std::size_t> unmappable;
+        const std::string converted = Utf8ToCp932(bytes, &unmappable);
+        Checker checker(converted, QuizEncoding::Utf8, name, out);
+        checker.ReportUnmappable(bytes, unmappable);
+        return checker.Run();
+    }
+    Checker checker(bytes, QuizEncoding::ShiftJis, name, out);
     return checker.Run();
 }
 

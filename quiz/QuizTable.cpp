@@ -155,13 +155,9 @@ std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, C
     std::vector<std::size_t> unmappable;
     std::string converted = Utf8ToCp932(cell, &unmappable);
     for (std::size_t offset : unmappable) {
-        const unsigned char lead = static_cast<unsigned char>(cell[offset]);
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        const QString character = QString::fromUtf8(cell.data() + offset, static_cast<qsizetype>(length));
         Problem(rowNumber, at,
-                QStringLiteral("the character \"%1\" (U+%2) cannot be written in a quiz file (code page 932)")
-                    .arg(character)
-                    .arg(QString::number(character.toUcs4().value(0), 16).toUpper().rightJustified(4, u'0')));
+                QStringLiteral("the character %1 cannot be written in a quiz file (code page 932)")
+                    .arg(DescribeUtf8Character(cell, offset)));
     }
     return converted;
 }

@@ -112,11 +112,12 @@ TEST(QuizCheck, ReportsEachProblemAtItsLine) {
          "byte 2 (0xFF)"},
         {"a CR inside a line", "1\r\n\r\nQ\rR\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n", 1, {3}, "CR"},
         {"empty file", "", 1, {}, "empty"},
-        {"UTF-8 text",
-         "1\r\n\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n",
+        {"UTF-8 text is read", "1\r\n\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n", 0, {}, ""},
+        {"UTF-8 characters outside code page 932, each with its line and column",
+         "\xEF\xBB\xBF" "1\r\n\r\n\xE6\x97\xA5\xF0\xA0\xAE\xB7\r\n\r\n\r\n\r\nA\xF0\x9F\x98\x80\r\nB\r\nC\r\nD\r\nE\r\n\r\n",
          1,
-         {},
-         "iconv -f UTF-8 -t CP932"},
+         {3, 7},
+         "column 2: the character \"𠮷\" (U+20BB7) has no code page 932 form"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +167,9 @@ TEST(QuizCheck, NamesLineAndByteInHugeLines) {
 }
 
 TEST(QuizCheck, SummaryTellsRejectedFromMisread) {
-    EXPECT_TRUE(CheckBytes("abc\r\n").summary.endsWith(QStringLiteral("the program rejects this file")));
-    EXPECT_TRUE(CheckBytes("2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written")));
+    EXPECT_TRUE(CheckBytes("abc\r\n").summary.endsWith(QStringLiteral("the program rejects this file, Shift-JIS")));
+    EXPECT_TRUE(CheckBytes("2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written, Shift-JIS")));
+    EXPECT_TRUE(CheckBytes("\xEF\xBB\xBF" "2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written, UTF-8")));
 }
 
 TEST(QuizCheck, UnreadableFileGivesTwo) {
@@ -183,7 +185,7 @@ TEST(QuizCheck, SampleQuizIsClean) {
     EXPECT_EQ(outcome.nResult, 0) << outcome.messages.join('\n').toStdString();
     EXPECT_TRUE(outcome.messages.isEmpty());
     static const QRegularExpression counts(
-        QStringLiteral(": OK, (\\d+) questions \\((\\d+) plain form, (\\d+) header form\\)$"));
+        QStringLiteral(": OK, (\\d+) questions \\((\\d+) plain form, (\\d+) header form\\), Shift-JIS$"));
     QRegularExpressionMatch match = counts.match(outcome.summary);
     ASSERT_TRUE(match.hasMatch()) << outcome.summary.toStdString();
     EXPECT_GE(match.captured(1).toInt(), 30);
