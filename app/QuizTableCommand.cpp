@@ -41,17 +41,9 @@ bool WriteOutput(const QString& output, const std::string& bytes) {
 
 int ImportQuizTableFile(const QString& table, const QString& output) {
     QString reason;
-    std::FILE* handle = OpenRegularFile(table, &reason);
-    QFile file;
-    if (!handle || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (handle)
-            std::fclose(handle);
+    QByteArray bytes;
+    if (!ReadRegularFile(table, bytes, &reason)) {
         Complain(QStringLiteral("cannot read %1: %2").arg(table, reason));
-        return 2;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Complain(QStringLiteral("cannot read %1: %2").arg(table, file.errorString()));
         return 2;
     }
     const TableImport imported =

@@ -33,3 +33,23 @@ std::FILE* OpenRegularFile(const QString& path, QString* reason) {
     }
     return file;
 }
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
+    std::FILE* handle = OpenRegularFile(path, reason);
+    if (!handle)
+        return false;
+    QFile file;
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        std::fclose(handle);
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (reason)
+            *reason = file.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdio>
@@ -9,3 +10,7 @@
 // read from what is not a file. On failure returns nullptr and, when `reason` is given, a short
 // English reason ("it is a folder", "it is not a regular file", or the system's error text).
 std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
+
+// Reads the whole of a regular file (as OpenRegularFile opens it) into `bytes`. On failure returns
+// false and, when `reason` is given, why.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);

@@ -384,17 +384,9 @@ int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out
 
 int CheckQuizFile(const QString& path, QTextStream& out) {
     QString reason;
-    std::FILE* handle = OpenRegularFile(path, &reason);
-    QFile file;
-    if (!handle || !file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (handle)
-            std::fclose(handle);
+    QByteArray data;
+    if (!ReadRegularFile(path, data, &reason)) {
         out << path << QStringLiteral(": cannot be read: ") << reason << '\n';
-        return 2;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        out << path << QStringLiteral(": cannot be read: ") << file.errorString() << '\n';
         return 2;
     }
     return CheckQuizBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), path,

@@ -261,13 +261,7 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             ASSERT_TRUE(HasTool(tool)) << tool << " is not installed";
         ASSERT_TRUE(x.Start());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), x.display);
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env = x.ProgramEnvironment(home.path());
     }
 
     void TearDown() override { StopProgram(); }
