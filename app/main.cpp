@@ -37,9 +37,12 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Check: {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
+        QTextStream err(stderr);
         int worst = 0;
-        for (const QString& file : line.files)
-            worst = std::max(worst, CheckQuizFile(file, out));
+        for (const QString& file : line.files) {
+            worst = std::max(worst, CheckQuizFile(file, out, err));
+            out.flush();
+        }
         return worst;
     }
     case CommandLine::Mode::Stats:

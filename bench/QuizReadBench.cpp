@@ -111,7 +111,7 @@ bool LoadThroughReader(const QString& path, CKEPIRODoc& doc) {
 bool Check(const QString& path) {
     QString report;
     QTextStream out(&report);
-    return CheckQuizFile(path, out) == 0;
+    return CheckQuizFile(path, out, out) == 0;
 }
 
 template <class Work> double Milliseconds(Work work) {

@@ -382,11 +382,11 @@ int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out
     return checker.Run();
 }
 
-int CheckQuizFile(const QString& path, QTextStream& out) {
+int CheckQuizFile(const QString& path, QTextStream& out, QTextStream& err) {
     QString reason;
     QByteArray data;
     if (!ReadRegularFile(path, data, &reason)) {
-        out << path << QStringLiteral(": cannot be read: ") << reason << '\n';
+        err << QStringLiteral("kepiro: cannot read ") << path << QStringLiteral(": ") << reason << Qt::endl;
         return 2;
     }
     return CheckQuizBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), path,

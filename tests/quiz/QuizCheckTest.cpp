@@ -13,6 +13,7 @@ namespace {
 
 struct Outcome {
     int nResult;
+    QString error;          // what went to standard error
     std::vector<int> lines; // line numbers of the problems, in the order reported
     QStringList messages;   // every problem, with and without a line number
     QString summary;
@@ -22,7 +23,8 @@ Outcome Check(const QString& path) {
     QString text;
     QTextStream out(&text);
     Outcome outcome;
-    outcome.nResult = CheckQuizFile(path, out);
+    QTextStream err(&outcome.error);
+    outcome.nResult = CheckQuizFile(path, out, err);
     out.flush();
     QStringList lines = text.split('\n', Qt::SkipEmptyParts);
     if (!lines.isEmpty())
@@ -176,8 +178,12 @@ TEST(QuizCheck, UnreadableFileGivesTwo) {
     QTemporaryDir dir;
     Outcome missing = Check(dir.filePath(QStringLiteral("missing.kwz")));
     EXPECT_EQ(missing.nResult, 2);
-    EXPECT_TRUE(missing.summary.contains(QStringLiteral("cannot be read"))) << missing.summary.toStdString();
-    EXPECT_EQ(Check(dir.path()).nResult, 2);
+    EXPECT_TRUE(missing.summary.isEmpty()) << missing.summary.toStdString();
+    EXPECT_EQ(missing.error.trimmed(), QStringLiteral("kepiro: cannot read ") + dir.filePath(QStringLiteral("missing.kwz")) +
+                                           QStringLiteral(": No such file or directory"));
+    const Outcome folder = Check(dir.path());
+    EXPECT_EQ(folder.nResult, 2);
+    EXPECT_TRUE(folder.error.endsWith(QStringLiteral(": it is a folder\n"))) << folder.error.toStdString();
 }
 
 TEST(QuizCheck, SampleQuizIsClean) {
