@@ -38,31 +38,27 @@ QByteArray Png(const QPixmap& pixmap) {
 
 } // namespace
 
+// A sheet with a folded corner, a blue band and three choice lines.
 QPixmap DocumentIconPixmap(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // Drawn on a 64 x 64 grid: a sheet with a folded corner, a blue band and three choice lines.
-    painter.scale(size / 64.0, size / 64.0);
-    const QPointF sheet[] = {{12, 4}, {42, 4}, {54, 16}, {54, 60}, {12, 60}};
-    painter.setPen(QPen(QColor(0x60, 0x68, 0x74), 1.5));
-    painter.setBrush(QColor(0xfb, 0xfa, 0xf5));
-    painter.drawPolygon(sheet, 5);
-    const QPointF fold[] = {{42, 4}, {42, 16}, {54, 16}};
-    painter.setBrush(QColor(0xd8, 0xdc, 0xe4));
-    painter.drawPolygon(fold, 3);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1f, 0x5f, 0x9f));
-    painter.drawRect(QRectF(17, 20, 32, 8));
-    for (int row = 0; row < 3; ++row) {
-        const qreal y = 34 + 8 * row;
-        painter.setBrush(row == 0 ? QColor(0x2e, 0x9d, 0x4f) : QColor(0xa0, 0xa8, 0xb4));
-        painter.drawEllipse(QRectF(17, y, 5, 5));
-        painter.setBrush(QColor(0xa0, 0xa8, 0xb4));
-        painter.drawRect(QRectF(25, y + 1.5, row == 1 ? 16 : 22, 2));
-    }
-    return pixmap;
+    return DrawIcon(size, [](QPainter& painter) {
+        const QPointF sheet[] = {{12, 4}, {42, 4}, {54, 16}, {54, 60}, {12, 60}};
+        painter.setPen(QPen(QColor(0x60, 0x68, 0x74), 1.5));
+        painter.setBrush(QColor(0xfb, 0xfa, 0xf5));
+        painter.drawPolygon(sheet, 5);
+        const QPointF fold[] = {{42, 4}, {42, 16}, {54, 16}};
+        painter.setBrush(QColor(0xd8, 0xdc, 0xe4));
+        painter.drawPolygon(fold, 3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x1f, 0x5f, 0x9f));
+        painter.drawRect(QRectF(17, 20, 32, 8));
+        for (int row = 0; row < 3; ++row) {
+            const qreal y = 34 + 8 * row;
+            painter.setBrush(row == 0 ? QColor(0x2e, 0x9d, 0x4f) : QColor(0xa0, 0xa8, 0xb4));
+            painter.drawEllipse(QRectF(17, y, 5, 5));
+            painter.setBrush(QColor(0xa0, 0xa8, 0xb4));
+            painter.drawRect(QRectF(25, y + 1.5, row == 1 ? 16 : 22, 2));
+        }
+    });
 }
 
 QString DesktopExecLine(const QString& program) {

@@ -17,24 +17,20 @@ namespace {
 
 // The calculator's icon: a pocket calculator with a display and a 4 x 4 keypad, on a 64 x 64 grid.
 QPixmap CalculatorIconPixmap(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 64.0, size / 64.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x3a, 0x40, 0x4a));
-    painter.drawRoundedRect(QRectF(10, 3, 44, 58), 6, 6);
-    painter.setBrush(QColor(0xcf, 0xe3, 0xc8));
-    painter.drawRoundedRect(QRectF(15, 8, 34, 12), 2, 2);
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            const bool operation = column == 3;
-            painter.setBrush(operation ? QColor(0xe0, 0x8a, 0x1e) : QColor(0xf2, 0xf2, 0xee));
-            painter.drawRoundedRect(QRectF(15 + 9 * column, 25 + 9 * row, 7, 7), 1.5, 1.5);
+    return DrawIcon(size, [](QPainter& painter) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x3a, 0x40, 0x4a));
+        painter.drawRoundedRect(QRectF(10, 3, 44, 58), 6, 6);
+        painter.setBrush(QColor(0xcf, 0xe3, 0xc8));
+        painter.drawRoundedRect(QRectF(15, 8, 34, 12), 2, 2);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                const bool operation = column == 3;
+                painter.setBrush(operation ? QColor(0xe0, 0x8a, 0x1e) : QColor(0xf2, 0xf2, 0xee));
+                painter.drawRoundedRect(QRectF(15 + 9 * column, 25 + 9 * row, 7, 7), 1.5, 1.5);
+            }
         }
-    }
-    return pixmap;
+    });
 }
 
 bool Write(const QString& path, const QByteArray& content) {

@@ -7,6 +7,7 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "support/ModalHelper.h"
+#include "support/QuizFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,19 +47,6 @@ QList<int> ReadPlacement() {
     for (const char* key : {"left", "top", "right", "bottom"})
         values << profile->value(QLatin1String(key), -9999).toInt();
     return values;
-}
-
-// A quiz of two one-answer questions in the header form.
-QString WriteQuiz(const QTemporaryDir& folder, const QString& name) {
-    const std::string record = "v1.1:1:3:0:1\r\n";
-    std::string bytes = "2\r\n";
-    for (const char* text : {"一問目", "二問目"})
-        bytes += record + ToCp932(QString::fromUtf8(text)) + "\r\n" + ToCp932(QStringLiteral("正")) +
-                 "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\nC\r\n\r\n";
-    QFile file(folder.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return file.fileName();
 }
 
 // Accepts the setup dialog with Enter when it opens.
@@ -230,7 +218,7 @@ TEST_F(Application, ComesBackWhereItWasLeft) {
 }
 
 TEST_F(Application, OpensTheQuizNamedOnTheCommandLine) {
-    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
     AcceptSetupDialogWithEnter();
     MessageBoxRecorder boxes;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
@@ -278,7 +266,7 @@ TEST_F(Application, FolderOrPipeOnTheCommandLineIsReportedAndEndsTheStart) {
 }
 
 TEST_F(Application, EmptyFileFromTheRecentListOrADropLeavesTheRunningDrillAlone) {
-    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
     QFile empty(folder.filePath(QStringLiteral("empty.kwz")));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -307,7 +295,7 @@ TEST_F(Application, EmptyFileFromTheRecentListOrADropLeavesTheRunningDrillAlone)
 }
 
 TEST_F(Application, NewDocumentKeepsTheQuizAndItsRecordAndSaveWritesNothing) {
-    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
     QFile original(quiz);
     original.open(QIODevice::ReadOnly);
     const QByteArray bytes = original.readAll();
@@ -334,7 +322,7 @@ TEST_F(Application, NewDocumentKeepsTheQuizAndItsRecordAndSaveWritesNothing) {
 }
 
 TEST_F(Application, DroppedQuizFileOpens) {
-    const QString quiz = WriteQuiz(folder, QStringLiteral("dropped.kwz"));
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("dropped.kwz"));
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
     MessageBoxRecorder boxes;
     AcceptSetupDialogWithEnter();
@@ -354,7 +342,7 @@ TEST_F(Application, DroppedQuizFileOpens) {
 }
 
 TEST_F(Application, RecentEntryThatNoLongerOpensLeavesTheList) {
-    const QString kept = WriteQuiz(folder, QStringLiteral("kept.kwz"));
+    const QString kept = WriteTwoQuestionQuiz(folder, QStringLiteral("kept.kwz"));
     const QString gone = folder.filePath(QStringLiteral("gone.kwz"));
     app.m_recentFiles.Add(kept);
     app.m_recentFiles.Add(gone);

@@ -1,5 +1,6 @@
 #include "PlayedExactly.h"
 #include "support/ModalHelper.h"
+#include "support/RunProgram.h"
 #include "support/XServer.h"
 
 
@@ -23,35 +24,6 @@ namespace {
 
 const QString kPrefix = QStringLiteral(INSTALL_PREFIX);
 const QString kSource = QStringLiteral(PROJECT_SOURCE_DIR);
-
-struct Outcome {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Outcome RunProgram(const QString& program, const QStringList& arguments,
-                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                   int timeoutMs = 60000) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForStarted(10000)) {
-        outcome.err = "did not start: " + program.toUtf8();
-        return outcome;
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        outcome.err = "did not finish: " + program.toUtf8();
-        return outcome;
-    }
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        outcome.code = process.exitCode();
-    return outcome;
-}
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);

@@ -1,3 +1,5 @@
+#include "support/RunProgram.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -6,28 +8,6 @@
 // The Debian package as cpack builds it, read with dpkg-deb and judged by lintian.
 
 namespace {
-
-struct Outcome {
-    int code = -1;
-    QByteArray out, err;
-};
-
-Outcome RunProgram(const QString& program, const QStringList& arguments, int timeoutMs = 60000) {
-    QProcess process;
-    process.start(program, arguments);
-    Outcome outcome;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        outcome.err = "did not run to its end: " + program.toUtf8();
-        return outcome;
-    }
-    outcome.out = process.readAllStandardOutput();
-    outcome.err = process.readAllStandardError();
-    if (process.exitStatus() == QProcess::NormalExit)
-        outcome.code = process.exitCode();
-    return outcome;
-}
 
 class Package : public ::testing::Test {
 protected:
@@ -125,7 +105,8 @@ TEST_F(Package, LintianFindsNoError) {
     if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
         FAIL() << "lintian is not installed";
     const Outcome run = RunProgram(QStringLiteral("lintian"),
-                                   {QStringLiteral("--fail-on"), QStringLiteral("error"), deb}, 500000);
+                                   {QStringLiteral("--fail-on"), QStringLiteral("error"), deb},
+                                   QProcessEnvironment::systemEnvironment(), 500000);
     std::printf("%s%s", run.out.constData(), run.err.constData());
     EXPECT_EQ(run.code, 0);
     for (const QByteArray& line : run.out.split('\n'))

@@ -10,6 +10,7 @@
 #include "results/DrillHistory.h"
 #include "results/QuestionTableModel.h"
 #include "support/ModalHelper.h"
+#include "support/QuizFiles.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -195,19 +196,6 @@ TEST_F(ProgressWindow, HistoryThatCannotBeWrittenLeavesTheResultsDialogAlone) {
     qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
-// A quiz of two one-answer questions in the header form.
-QString WriteQuiz(const QTemporaryDir& folder, const QString& name) {
-    const std::string record = "v1.1:1:3:0:1\r\n";
-    std::string bytes = "2\r\n";
-    for (const char* text : {"一問目", "二問目"})
-        bytes += record + ToCp932(QString::fromUtf8(text)) + "\r\n" + ToCp932(QStringLiteral("正")) +
-                 "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\nC\r\n\r\n";
-    QFile file(folder.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return file.fileName();
-}
-
 QAction* SystemMenuItem(CMainFrame& frame, const QString& text, int* pIndex = nullptr) {
     for (QAction* top : frame.menuBar()->actions())
         if (top->text() == QStringLiteral("システム(&S)")) {
@@ -255,7 +243,7 @@ TEST_F(ProgressCommand, MenuItemAfterTheCalculatorEnabledOnlyWithAQuiz) {
 }
 
 TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
-    const QString quiz = WriteQuiz(folder, QStringLiteral("quiz.kwz"));
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
     WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
     MessageBoxRecorder boxes;
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
