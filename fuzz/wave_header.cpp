@@ -1,7 +1,8 @@
 // ReadWaveHeader on arbitrary bytes: any file gives a result code from 0 to 8, and an accepted
-// file is left standing at the data offset it reports.
+// file is left standing at the data offset it reports, or at its end when it ends before that.
 #include "sound/CWinDA.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code < 0 || code > 8)
         std::abort();
     // The data offset is 28 + F, so at least 28 even when the fmt chunk is shorter than usual.
-    if (code == 0 && (offset < 28 || std::ftell(file) != offset))
+    if (code == 0 && (offset < 28 || std::ftell(file) != std::min<long>(offset, static_cast<long>(size))))
         std::abort();
     std::fclose(file);
     return 0;

@@ -133,7 +133,9 @@ int CWinDA::ReadWaveHeader(std::FILE* pFile, WaveFormat* pFormat, long* pDataOff
         std::fread(data, 1, sizeof data, pFile) != sizeof data || std::memcmp(data, "data", 4) != 0)
         return WaveFileNoData;
     *pDataOffset = nDataHeader + 8;
-    std::fseek(pFile, *pDataOffset, SEEK_SET);
+    // Past the size field, so the file stands at its data, or at its end when it is cut before.
+    std::uint8_t size[4];
+    (void)std::fread(size, 1, sizeof size, pFile);
     return WaveFileOk;
 }
 

@@ -4,6 +4,7 @@
 #include "support/ModalHelper.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,7 +116,8 @@ TEST_F(WaveReader, ChecksTheHeaderInOrderAndKeepsTheFileOnlyWhenAccepted) {
         if (c.code == 0) {
             ASSERT_NE(m_player.m_pFile, nullptr);
             EXPECT_EQ(m_player.m_nDataOffset, c.offset);
-            EXPECT_EQ(std::ftell(m_player.m_pFile), c.offset);
+            // At the data, or at the end of a file cut before it.
+            EXPECT_EQ(std::ftell(m_player.m_pFile), std::min<long>(c.offset, static_cast<long>(c.bytes.size())));
         } else {
             EXPECT_EQ(m_player.m_pFile, nullptr);
         }
