@@ -2,6 +2,8 @@
 
 #include "platform/Texts.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -89,5 +91,8 @@ std::string Utf8LineSource::ReadLine() {
     ++m_nLine;
     if (m_nLine == 1)
         line.erase(0, Utf8BomLength(line));
+    // ASCII is the same in both encodings: most lines (and every line past the end) need no work.
+    if (std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return line;
     return Utf8ToCp932(line);
 }
