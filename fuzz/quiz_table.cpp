@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the table import (kepiro --import), as CSV and as tab-separated text.
-// Whatever it accepts must read back as a quiz of as many questions.
+// Feeds arbitrary bytes to the table import (kepiro --import): the first byte chooses CSV or
+// tab-separated text, the rest is the table. Whatever it accepts must be a quiz of as many questions.
 #include "quiz/QuizTable.h"
 
 #include <cstddef>
@@ -8,11 +8,12 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view table(reinterpret_cast<const char*>(data), size);
-    for (char delimiter : {',', '\t'}) {
-        const TableImport imported = ImportQuizTable(table, delimiter);
-        if (imported.problems.empty() && std::atoi(imported.quiz.c_str()) != imported.nQuestions)
-            std::abort();
-    }
+    if (size == 0)
+        return 0;
+    const char delimiter = data[0] & 1 ? '\t' : ',';
+    const std::string_view table(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const TableImport imported = ImportQuizTable(table, delimiter);
+    if (imported.problems.empty() && std::atoi(imported.quiz.c_str()) != imported.nQuestions)
+        std::abort();
     return 0;
 }
