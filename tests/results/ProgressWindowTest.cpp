@@ -282,6 +282,13 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     EXPECT_EQ(drills[1].kind, DrillKind::Review);
     EXPECT_EQ(drills[1].positions, 1);
     EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 1);
+
+    // Another quiz opened from the File menu takes the open window along.
+    const QString other = WriteTwoQuestionQuiz(folder, QStringLiteral("other.kwz"));
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    ASSERT_EQ(app.OpenDocumentFile(other), CKEPIRODoc::OpenOutcome::Read);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("成績 - other.kwz"));
+    EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 0);
 }
 
 } // namespace
