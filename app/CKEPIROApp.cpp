@@ -16,7 +16,9 @@
 
 CKEPIROApp* CKEPIROApp::s_pApp = nullptr;
 
-CKEPIROApp::CKEPIROApp() { s_pApp = this; }
+CKEPIROApp::CKEPIROApp() {
+    s_pApp = this;
+}
 
 CKEPIROApp::~CKEPIROApp() {
     if (s_pApp == this)

@@ -20,19 +20,23 @@ struct ModeOption {
 const ModeOption kModes[] = {
     {"dump", CommandLine::Mode::Dump, 1, "Read FILE as the drill does and print its questions as JSON."},
     {"check", CommandLine::Mode::Check, -1,
-     "Report every problem that makes a quiz file rejected or read differently than its author may expect; exit "
+     "Report every problem that makes a quiz file rejected or read differently than its author may expect; "
+     "exit "
      "1 if any."},
     {"stats", CommandLine::Mode::Stats, 1,
-     "Print each question of FILE with its counts from the answer record as tab-separated text; exit 1 if FILE "
+     "Print each question of FILE with its counts from the answer record as tab-separated text; exit 1 if "
+     "FILE "
      "cannot be read."},
     {"history", CommandLine::Mode::History, 1,
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
     {"import", CommandLine::Mode::Import, 1,
-     "Make the quiz named by -o from the table FILE (.csv, or .tsv/.txt tab-separated; UTF-8 or Shift-JIS): a "
+     "Make the quiz named by -o from the table FILE (.csv, or .tsv/.txt tab-separated; UTF-8 or Shift-JIS): "
+     "a "
      "header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in any order, then one row per "
      "question. Every row is checked first; with any problem nothing is written and the exit code is 1."},
     {"export", CommandLine::Mode::Export, 1,
-     "Write the quiz FILE as the table named by -o (.csv, or .tsv/.txt tab-separated), UTF-8, for a spreadsheet."},
+     "Write the quiz FILE as the table named by -o (.csv, or .tsv/.txt tab-separated), UTF-8, for a "
+     "spreadsheet."},
 };
 
 struct Parser {
@@ -44,23 +48,24 @@ struct Parser {
                               QStringLiteral("OUT")};
 
     Parser() {
-        parser.setApplicationDescription(
-            QStringLiteral("A multiple-choice drill on quiz files (.kwz). Without options kepiro opens the "
-                           "quiz file, if one is given, and runs the drill; the answer record (.hkd) is kept "
-                           "beside the quiz. Quiz files are Shift-JIS (code page 932) or UTF-8 text.\n\n"
-                           "Exit codes: 0 fine, 1 the input is bad (a quiz rejected or with problems, a table "
-                           "with problems), 2 usage or a file that cannot be read or written."));
+        parser.setApplicationDescription(QStringLiteral(
+            "A multiple-choice drill on quiz files (.kwz). Without options kepiro opens the "
+            "quiz file, if one is given, and runs the drill; the answer record (.hkd) is kept "
+            "beside the quiz. Quiz files are Shift-JIS (code page 932) or UTF-8 text.\n\n"
+            "Exit codes: 0 fine, 1 the input is bad (a quiz rejected or with problems, a table "
+            "with problems), 2 usage or a file that cannot be read or written."));
         // "-platform offscreen" reads as one option named "platform", as the widget toolkit reads it.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOptions({help, version});
         for (const ModeOption& mode : kModes)
-            parser.addOption(QCommandLineOption(QString::fromLatin1(mode.name), QString::fromUtf8(mode.help)));
+            parser.addOption(
+                QCommandLineOption(QString::fromLatin1(mode.name), QString::fromUtf8(mode.help)));
         parser.addOption(output);
         // The widget toolkit's own options, taken from the command line by the window before the
         // drill reads it; accepted here so that they are not unknown.
-        for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                 "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style",
-                                 "stylesheet", "qmljsdebugger"}) {
+        for (const char* name :
+             {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+              "qwindowtitle", "session", "display", "geometry", "style", "stylesheet", "qmljsdebugger"}) {
             QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
             option.setFlags(QCommandLineOption::HiddenFromHelp);
             parser.addOption(option);
@@ -70,10 +75,11 @@ struct Parser {
             option.setFlags(QCommandLineOption::HiddenFromHelp);
             parser.addOption(option);
         }
-        parser.addPositionalArgument(QStringLiteral("FILE"),
-                                     QStringLiteral("A quiz file (a table for --import); --check takes several. "
-                                                    "Give \"--\" before a file name that begins with \"-\"."),
-                                     QStringLiteral("[FILE...]"));
+        parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            QStringLiteral("A quiz file (a table for --import); --check takes several. "
+                           "Give \"--\" before a file name that begins with \"-\"."),
+            QStringLiteral("[FILE...]"));
     }
 };
 
@@ -107,8 +113,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                              .arg(QLatin1String(chosen->name), QLatin1String(mode.name)));
         chosen = &mode;
     }
-    const bool takesOutput = chosen && (chosen->mode == CommandLine::Mode::Import ||
-                                        chosen->mode == CommandLine::Mode::Export);
+    const bool takesOutput =
+        chosen && (chosen->mode == CommandLine::Mode::Import || chosen->mode == CommandLine::Mode::Export);
     if (p.parser.isSet(p.output) && !takesOutput)
         return error(QStringLiteral("-o is for --import and --export only."));
     if (!chosen)
@@ -132,14 +138,16 @@ QString CommandLineHelp() {
     // The first line names the program as it is called, not as its path happens to be spelt.
     QString text = p.parser.helpText();
     text = QStringLiteral("Usage: kepiro [options] [FILE...]") + text.mid(text.indexOf(u'\n'));
-    return text + QStringLiteral("\nExamples:\n"
-                                 "  kepiro kanji.kwz                      drill on kanji.kwz\n"
-                                 "  kepiro --check *.kwz                  check quiz files before handing them out\n"
-                                 "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
-                                 "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
-                                 "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
-                                 "  kepiro --import kanji.csv -o kanji.kwz  make a quiz from a spreadsheet saved as CSV\n"
-                                 "  kepiro --export kanji.kwz -o kanji.csv  open a quiz in a spreadsheet\n");
+    return text +
+           QStringLiteral(
+               "\nExamples:\n"
+               "  kepiro kanji.kwz                      drill on kanji.kwz\n"
+               "  kepiro --check *.kwz                  check quiz files before handing them out\n"
+               "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
+               "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
+               "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
+               "  kepiro --import kanji.csv -o kanji.kwz  make a quiz from a spreadsheet saved as CSV\n"
+               "  kepiro --export kanji.kwz -o kanji.csv  open a quiz in a spreadsheet\n");
 }
 
 QString ProgramVersion() {

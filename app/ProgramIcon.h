@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-
 #include <functional>
 
 // A square transparent picture of `size` pixels that `paint` draws on a 64 x 64 grid, smoothed:

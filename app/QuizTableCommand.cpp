@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-
 #include <cstdio>
 
 namespace {
@@ -46,13 +45,13 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
         Complain(QStringLiteral("cannot read %1: %2").arg(table, reason));
         return 2;
     }
-    const TableImport imported =
-        ImportQuizTable(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
+    const TableImport imported = ImportQuizTable(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
     if (!imported.problems.empty()) {
         for (const TableProblem& problem : imported.problems)
             std::fprintf(stderr, "%s\n", DescribeTableProblem(table, problem).toUtf8().constData());
-        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", table.toUtf8().constData(), imported.problems.size(),
-                     imported.problems.size() == 1 ? "problem" : "problems");
+        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", table.toUtf8().constData(),
+                     imported.problems.size(), imported.problems.size() == 1 ? "problem" : "problems");
         return 1;
     }
     return WriteOutput(output, imported.quiz) ? 0 : 2;

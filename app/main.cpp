@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -55,8 +54,9 @@ int main(int argc, char** argv) {
     case CommandLine::Mode::Import:
     case CommandLine::Mode::Export: {
         QCoreApplication app(argc, argv);
-        return line.mode == CommandLine::Mode::Import ? ImportQuizTableFile(line.files.constFirst(), line.output)
-                                                      : ExportQuizTableFile(line.files.constFirst(), line.output);
+        return line.mode == CommandLine::Mode::Import
+                   ? ImportQuizTableFile(line.files.constFirst(), line.output)
+                   : ExportQuizTableFile(line.files.constFirst(), line.output);
     }
     case CommandLine::Mode::Drill:
         break;

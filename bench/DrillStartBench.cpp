@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     std::vector<double> total, drillStart;
     // The first run creates the record file; the runs after it read it, as every later drill does.
     for (int run = 0; run <= kRuns; ++run) {
-        if (doc.OnOpenDocument(quiz) != CKEPIRODoc::OpenOutcome::Read || doc.m_bLoaded != 1 || doc.m_nDrillCount != 50) {
+        if (doc.OnOpenDocument(quiz) != CKEPIRODoc::OpenOutcome::Read || doc.m_bLoaded != 1 ||
+            doc.m_nDrillCount != 50) {
             std::fprintf(stderr, "the quiz did not load as a random drill of 50\n");
             return 1;
         }

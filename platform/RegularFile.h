@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdio>
 
 // Opens a file for reading only when it is a regular file (or a link to one). A FIFO, a device or

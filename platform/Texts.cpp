@@ -1,7 +1,6 @@
 #include "platform/Texts.h"
 
 #include <QList>
-
 #include <algorithm>
 #include <bitset>
 #include <cerrno>
@@ -195,7 +194,10 @@ std::string Utf8ToCp932(std::string_view utf8, std::vector<std::size_t>* unmappa
 
 QString DescribeUtf8Character(std::string_view utf8, std::size_t offset) {
     const unsigned char lead = static_cast<unsigned char>(utf8[offset]);
-    const std::size_t length = std::min<std::size_t>(lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1,
+    const std::size_t length = std::min<std::size_t>(lead >= 0xF0   ? 4
+                                                     : lead >= 0xE0 ? 3
+                                                     : lead >= 0xC0 ? 2
+                                                                    : 1,
                                                      utf8.size() - offset);
     const QString character = QString::fromUtf8(utf8.data() + offset, static_cast<qsizetype>(length));
     return QStringLiteral("\"%1\" (U+%2)")

@@ -346,8 +346,6 @@ void Checker::CountFollowingContent(int nCount) {
                    .arg(nCount));
 }
 
-
-
 void Checker::ReportUnmappable(std::string_view utf8, const std::vector<std::size_t>& offsets) {
     int line = 1;
     std::size_t lineStart = 0, scanned = 0;
@@ -359,10 +357,11 @@ void Checker::ReportUnmappable(std::string_view utf8, const std::vector<std::siz
         int column = 1;
         for (std::size_t i = lineStart; i < offset; ++i)
             column += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
-        Report(line, QStringLiteral("column %1: the character %2 has no code page 932 form; the program shows "
-                                    "\"〓\" in its place")
-                         .arg(column)
-                         .arg(DescribeUtf8Character(utf8, offset)));
+        Report(line,
+               QStringLiteral("column %1: the character %2 has no code page 932 form; the program shows "
+                              "\"〓\" in its place")
+                   .arg(column)
+                   .arg(DescribeUtf8Character(utf8, offset)));
     }
 }
 

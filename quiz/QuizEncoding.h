@@ -31,9 +31,9 @@ private:
     bool m_bBom = false;
     bool m_bMultiByte = false;
     std::size_t m_nSeen = 0;
-    int m_nPending = 0;          // continuation bytes still expected
-    unsigned m_nCodePoint = 0;   // the sequence being read, for overlong and surrogate checks
-    int m_nLength = 0;           // its length
+    int m_nPending = 0;        // continuation bytes still expected
+    unsigned m_nCodePoint = 0; // the sequence being read, for overlong and surrogate checks
+    int m_nLength = 0;         // its length
 };
 
 QuizEncoding DetectQuizEncoding(std::string_view bytes);

@@ -10,7 +10,8 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
     QString reason;
     std::FILE* file = OpenRegularFile(path, &reason);
     if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(), reason.toUtf8().constData());
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
+                     reason.toUtf8().constData());
         return 2;
     }
     doc.LoadQuestionSet(*OpenQuizLines(file));

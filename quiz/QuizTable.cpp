@@ -5,22 +5,22 @@
 #include "quiz/QuizEncoding.h"
 
 #include <QFileInfo>
-
-#include <csv.h>
-
 #include <array>
+#include <csv.h>
 #include <optional>
 
 namespace {
 
 enum Column { kQuestion, kAnswers, kChoice1, kChoice2, kChoice3, kChoice4, kChoice5, kExplanation, kColumns };
 
-const std::array<QString, kColumns> kJapaneseNames = {
-    QStringLiteral("問題"),    QStringLiteral("正解数"),  QStringLiteral("選択肢1"), QStringLiteral("選択肢2"),
-    QStringLiteral("選択肢3"), QStringLiteral("選択肢4"), QStringLiteral("選択肢5"), QStringLiteral("解説")};
+const std::array<QString, kColumns> kJapaneseNames = {QStringLiteral("問題"),    QStringLiteral("正解数"),
+                                                      QStringLiteral("選択肢1"), QStringLiteral("選択肢2"),
+                                                      QStringLiteral("選択肢3"), QStringLiteral("選択肢4"),
+                                                      QStringLiteral("選択肢5"), QStringLiteral("解説")};
 const std::array<QString, kColumns> kEnglishNames = {
-    QStringLiteral("question"), QStringLiteral("answers"), QStringLiteral("choice1"),    QStringLiteral("choice2"),
-    QStringLiteral("choice3"),  QStringLiteral("choice4"), QStringLiteral("choice5"),    QStringLiteral("explanation")};
+    QStringLiteral("question"), QStringLiteral("answers"),    QStringLiteral("choice1"),
+    QStringLiteral("choice2"),  QStringLiteral("choice3"),    QStringLiteral("choice4"),
+    QStringLiteral("choice5"),  QStringLiteral("explanation")};
 
 std::optional<Column> ColumnNamed(const QString& name) {
     const QString trimmed = name.trimmed();
@@ -83,13 +83,17 @@ public:
     TableImport Run();
 
 private:
-    void Problem(int row, int column, const QString& message) { m_result.problems.push_back({row, column, message}); }
+    void Problem(int row, int column, const QString& message) {
+        m_result.problems.push_back({row, column, message});
+    }
     bool Parse(Rows& rows);
     bool ReadHeader(const std::vector<std::string>& header);
     // The cell in code page 932, or a problem for what it cannot be.
     std::string Cell(const std::vector<std::string>& row, int rowNumber, Column column);
     void AddRecord(const std::vector<std::string>& row, int rowNumber);
-    QString Decode(const std::string& bytes) const { return m_bUtf8 ? QString::fromUtf8(bytes) : FromCp932(bytes); }
+    QString Decode(const std::string& bytes) const {
+        return m_bUtf8 ? QString::fromUtf8(bytes) : FromCp932(bytes);
+    }
 
     std::string_view m_table;
     char m_delimiter;
@@ -106,13 +110,15 @@ bool Importer::Parse(Rows& rows) {
         return false;
     csv_set_delim(&parser, static_cast<unsigned char>(m_delimiter));
     csv_set_space_func(&parser, NoSpace);
-    const bool parsed = csv_parse(&parser, m_table.data(), m_table.size(), OnField, OnRowEnd, &rows) == m_table.size() &&
-                        csv_fini(&parser, OnField, OnRowEnd, &rows) == 0;
+    const bool parsed =
+        csv_parse(&parser, m_table.data(), m_table.size(), OnField, OnRowEnd, &rows) == m_table.size() &&
+        csv_fini(&parser, OnField, OnRowEnd, &rows) == 0;
     if (!parsed)
-        Problem(static_cast<int>(rows.rows.size()) + 1, 0,
-                QStringLiteral("the table cannot be read past here: %1 (a quotation mark inside a cell must be "
-                               "doubled, and a quoted cell must end with one)")
-                    .arg(QString::fromLatin1(csv_strerror(csv_error(&parser)))));
+        Problem(
+            static_cast<int>(rows.rows.size()) + 1, 0,
+            QStringLiteral("the table cannot be read past here: %1 (a quotation mark inside a cell must be "
+                           "doubled, and a quoted cell must end with one)")
+                .arg(QString::fromLatin1(csv_strerror(csv_error(&parser)))));
     csv_free(&parser);
     return parsed;
 }
@@ -124,8 +130,9 @@ bool Importer::ReadHeader(const std::vector<std::string>& header) {
         const auto column = ColumnNamed(name);
         if (!column) {
             Problem(1, i + 1,
-                    QStringLiteral("unknown column name \"%1\"; the names are 問題, 正解数, 選択肢1 to 選択肢5 and "
-                                   "解説 (or question, answers, choice1 to choice5 and explanation)")
+                    QStringLiteral(
+                        "unknown column name \"%1\"; the names are 問題, 正解数, 選択肢1 to 選択肢5 and "
+                        "解説 (or question, answers, choice1 to choice5 and explanation)")
                         .arg(name));
         } else if (m_columnOf[*column]) {
             Problem(1, i + 1,
@@ -149,7 +156,8 @@ std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, C
     const std::string& cell = row[static_cast<std::size_t>(at - 1)];
     if (!m_bUtf8) {
         if (FirstInvalidCp932(cell) != std::string::npos)
-            Problem(rowNumber, at, QStringLiteral("the cell holds bytes that are neither UTF-8 nor code page 932"));
+            Problem(rowNumber, at,
+                    QStringLiteral("the cell holds bytes that are neither UTF-8 nor code page 932"));
         return cell;
     }
     std::vector<std::size_t> unmappable;
@@ -177,16 +185,18 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
         choices[static_cast<std::size_t>(k)] = Cell(row, rowNumber, column);
         const std::string& choice = choices[static_cast<std::size_t>(k)];
         if (choice.find_first_of("\r\n") != std::string::npos)
-            Problem(rowNumber, m_columnOf[column], QStringLiteral("a choice is one line; this one has a line break"));
+            Problem(rowNumber, m_columnOf[column],
+                    QStringLiteral("a choice is one line; this one has a line break"));
         if (!choice.empty())
             nChoices = k + 1;
     }
     for (int k = 0; k < nChoices; ++k)
         if (choices[static_cast<std::size_t>(k)].empty())
-            Problem(rowNumber, m_columnOf[kChoice1 + k],
-                    QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
-                                   "and empty ones last")
-                        .arg(k + 1));
+            Problem(
+                rowNumber, m_columnOf[kChoice1 + k],
+                QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
+                               "and empty ones last")
+                    .arg(k + 1));
     if (nChoices == 0)
         Problem(rowNumber, m_columnOf[kChoice1], QStringLiteral("the question has no choice"));
 
@@ -197,7 +207,8 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
     const int nAnswers = isNumber && count.size() <= 2 ? count.toInt() : -1;
     if (nAnswers != 1 && nAnswers != 2)
         Problem(rowNumber, m_columnOf[kAnswers],
-                QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not \"%1\"").arg(FromCp932(answers)));
+                QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not \"%1\"")
+                    .arg(FromCp932(answers)));
     else if (nChoices > 0 && nAnswers > nChoices)
         Problem(rowNumber, m_columnOf[kAnswers],
                 QStringLiteral("正解数 is %1, but the row gives only %2 choice").arg(nAnswers).arg(nChoices));
@@ -242,9 +253,10 @@ TableImport Importer::Run() {
     if (m_result.nQuestions == 0)
         Problem(2, 0, QStringLiteral("the table holds no question below its header row"));
     else if (m_result.nQuestions > CKEPIRODoc::kMaxQuestions)
-        Problem(0, 0, QStringLiteral("the table holds %1 questions, more than the %2 a quiz may hold")
-                          .arg(m_result.nQuestions)
-                          .arg(CKEPIRODoc::kMaxQuestions));
+        Problem(0, 0,
+                QStringLiteral("the table holds %1 questions, more than the %2 a quiz may hold")
+                    .arg(m_result.nQuestions)
+                    .arg(CKEPIRODoc::kMaxQuestions));
     if (m_result.problems.empty())
         m_result.quiz = std::to_string(m_result.nQuestions) + "\r\n" + m_records;
     return std::move(m_result);
@@ -261,7 +273,8 @@ std::string CellText(const std::string& text) {
 void WriteCell(std::string& out, const QString& text) {
     const QByteArray utf8 = text.toUtf8();
     std::string quoted(static_cast<std::size_t>(utf8.size()) * 2 + 2, '\0');
-    quoted.resize(csv_write2(quoted.data(), quoted.size(), utf8.constData(), static_cast<std::size_t>(utf8.size()), '"'));
+    quoted.resize(csv_write2(quoted.data(), quoted.size(), utf8.constData(),
+                             static_cast<std::size_t>(utf8.size()), '"'));
     out += quoted;
 }
 
@@ -300,9 +313,9 @@ std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char del
         WriteCell(out, QString::number(question.m_nAnswers));
         // A true/false question is written as the reader completes it from: its correct mark alone.
         const auto& choices = question.m_strChoice;
-        const bool trueFalse = question.m_nAnswers == 1 && choices[2].empty() && choices[3].empty() &&
-                               choices[4].empty() &&
-                               ((choices[0] == maru && choices[1] == batsu) || (choices[0] == batsu && choices[1] == maru));
+        const bool trueFalse =
+            question.m_nAnswers == 1 && choices[2].empty() && choices[3].empty() && choices[4].empty() &&
+            ((choices[0] == maru && choices[1] == batsu) || (choices[0] == batsu && choices[1] == maru));
         for (std::size_t k = 0; k < std::size(choices); ++k) {
             out += delimiter;
             WriteCell(out, trueFalse && k == 1 ? QString() : FromCp932(choices[k]));

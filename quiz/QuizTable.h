@@ -3,7 +3,6 @@
 #include "quiz/QuizQuestion.h"
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 #include <vector>

@@ -86,6 +86,7 @@ bool ReadFieldNumber(const QString& text, int& value) {
             return false;
         number = std::min<long long>(number * 10 + (trimmed[i].unicode() - u'0'), 1LL + INT_MAX);
     }
-    value = static_cast<int>(negative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX));
+    value = static_cast<int>(negative ? std::max<long long>(-number, INT_MIN)
+                                      : std::min<long long>(number, INT_MAX));
     return true;
 }

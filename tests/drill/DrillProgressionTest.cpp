@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "support/XServer.h"
 #include "results/DrillHistory.h"
 #include "support/ModalHelper.h"
+#include "support/XServer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "support/XServer.h"
 #include "support/ModalHelper.h"
+#include "support/XServer.h"
 
 #include <QCoreApplication>
 #include <QFile>

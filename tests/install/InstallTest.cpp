@@ -3,7 +3,6 @@
 #include "support/RunProgram.h"
 #include "support/XServer.h"
 
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>

@@ -104,9 +104,9 @@ TEST_F(Package, HoldsTheInstalledLayoutOwnedByRoot) {
 TEST_F(Package, LintianFindsNoError) {
     if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
         FAIL() << "lintian is not installed";
-    const Outcome run = RunProgram(QStringLiteral("lintian"),
-                                   {QStringLiteral("--fail-on"), QStringLiteral("error"), deb},
-                                   QProcessEnvironment::systemEnvironment(), 500000);
+    const Outcome run =
+        RunProgram(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), deb},
+                   QProcessEnvironment::systemEnvironment(), 500000);
     std::printf("%s%s", run.out.constData(), run.err.constData());
     EXPECT_EQ(run.code, 0);
     for (const QByteArray& line : run.out.split('\n'))

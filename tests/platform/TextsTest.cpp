@@ -89,7 +89,9 @@ TEST(Cp932, DecodesALongTextInPiecesAsAWhole) {
     // Long enough for many pieces, with undefined bytes among double-byte characters.
     std::string bytes;
     for (int i = 0; i < 20000; ++i)
-        bytes += i % 1000 == 999 ? "\x85\x40" : "\x82\xA0" "a";
+        bytes += i % 1000 == 999 ? "\x85\x40"
+                                 : "\x82\xA0"
+                                   "a";
     std::string utf8;
     int pieces = 0;
     DecodeCp932(bytes, [&](std::string_view piece) {
@@ -126,7 +128,10 @@ TEST(Cp932, DecodesOnlyTheStartOfALongText) {
 TEST(FileNames, LowerCasesAsciiLettersOnly) {
     EXPECT_EQ(FileNameLower("Kanji.KWZ"), "kanji.kwz");
     // "テ" (E3 83 86) is followed by "A": the letter is lowered, the character stays.
-    EXPECT_EQ(FileNameLower("\xE3\x83\x86" "A"), "\xE3\x83\x86" "a");
+    EXPECT_EQ(FileNameLower("\xE3\x83\x86"
+                            "A"),
+              "\xE3\x83\x86"
+              "a");
     // Full-width "Ａ" (EF BC A1) is no ASCII letter.
     EXPECT_EQ(FileNameLower("\xEF\xBC\xA1"), "\xEF\xBC\xA1");
 }

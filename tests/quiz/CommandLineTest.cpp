@@ -177,11 +177,13 @@ TEST(CommandLine, PipesDevicesAndFoldersAreRefusedAtOnce) {
     const QString pipe = dir.filePath("pipe.kwz");
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kwz"));
-    for (const QString& path : {pipe, QString("/dev/zero"), QString("/dev/urandom"), dir.filePath("folder.kwz")}) {
+    for (const QString& path :
+         {pipe, QString("/dev/zero"), QString("/dev/urandom"), dir.filePath("folder.kwz")}) {
         for (const char* mode : {"--check", "--dump"}) {
             Outcome result = RunKepiro({mode, path});
             EXPECT_EQ(result.exitCode, 2) << mode << " " << path.toStdString();
-            EXPECT_TRUE((result.out + result.err).contains(path.toUtf8())) << mode << " " << path.toStdString();
+            EXPECT_TRUE((result.out + result.err).contains(path.toUtf8()))
+                << mode << " " << path.toStdString();
         }
     }
 }
@@ -197,9 +199,10 @@ TEST(CommandLine, SampleQuizIsMadeFromItsTable) {
 // Export then import gives the same questions; a plain-form explanation gains its final line break.
 TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
     QTemporaryDir dir;
-    const QString plain = WriteFile(dir, "plain.kwz",
-                                    "2\r\n\r\nQ1\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE1\r\nE2\r\n"
-                                    "v1.1:2:1:1:1\r\nline, with \"quotes\"\r\n\tindented\r\n\x81\x9B\r\n\r\n\x93\xFA\r\n");
+    const QString plain =
+        WriteFile(dir, "plain.kwz",
+                  "2\r\n\r\nQ1\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE1\r\nE2\r\n"
+                  "v1.1:2:1:1:1\r\nline, with \"quotes\"\r\n\tindented\r\n\x81\x9B\r\n\r\n\x93\xFA\r\n");
     for (const QString& quiz : {plain, QString(PROJECT_SOURCE_DIR "/samples/sample.kwz")}) {
         for (const char* table : {"table.csv", "table.tsv"}) {
             const QString tablePath = dir.filePath(table);
@@ -207,8 +210,10 @@ TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
             ASSERT_EQ(RunKepiro({"--export", quiz, "-o", tablePath}).exitCode, 0);
             const Outcome imported = RunKepiro({"--import", tablePath, "-o", back});
             ASSERT_EQ(imported.exitCode, 0) << imported.err.constData();
-            const QJsonArray before = QJsonDocument::fromJson(RunKepiro({"--dump", quiz}).out)["questions"].toArray();
-            const QJsonArray after = QJsonDocument::fromJson(RunKepiro({"--dump", back}).out)["questions"].toArray();
+            const QJsonArray before =
+                QJsonDocument::fromJson(RunKepiro({"--dump", quiz}).out)["questions"].toArray();
+            const QJsonArray after =
+                QJsonDocument::fromJson(RunKepiro({"--dump", back}).out)["questions"].toArray();
             ASSERT_EQ(before.size(), after.size());
             for (qsizetype i = 0; i < before.size(); ++i) {
                 QJsonObject expected = before[i].toObject();

@@ -114,9 +114,14 @@ TEST(QuizCheck, ReportsEachProblemAtItsLine) {
          "byte 2 (0xFF)"},
         {"a CR inside a line", "1\r\n\r\nQ\rR\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n", 1, {3}, "CR"},
         {"empty file", "", 1, {}, "empty"},
-        {"UTF-8 text is read", "1\r\n\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n", 0, {}, ""},
+        {"UTF-8 text is read",
+         "1\r\n\r\n\xE6\x97\xA5\xE6\x9C\xAC\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE\r\n\r\n",
+         0,
+         {},
+         ""},
         {"UTF-8 characters outside code page 932, each with its line and column",
-         "\xEF\xBB\xBF" "1\r\n\r\n\xE6\x97\xA5\xF0\xA0\xAE\xB7\r\n\r\n\r\n\r\nA\xF0\x9F\x98\x80\r\nB\r\nC\r\nD\r\nE\r\n\r\n",
+         "\xEF\xBB\xBF"
+         "1\r\n\r\n\xE6\x97\xA5\xF0\xA0\xAE\xB7\r\n\r\n\r\n\r\nA\xF0\x9F\x98\x80\r\nB\r\nC\r\nD\r\nE\r\n\r\n",
          1,
          {3, 7},
          "column 2: the character \"𠮷\" (U+20BB7) has no code page 932 form"},
@@ -169,9 +174,14 @@ TEST(QuizCheck, NamesLineAndByteInHugeLines) {
 }
 
 TEST(QuizCheck, SummaryTellsRejectedFromMisread) {
-    EXPECT_TRUE(CheckBytes("abc\r\n").summary.endsWith(QStringLiteral("the program rejects this file, Shift-JIS")));
-    EXPECT_TRUE(CheckBytes("2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written, Shift-JIS")));
-    EXPECT_TRUE(CheckBytes("\xEF\xBB\xBF" "2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written, UTF-8")));
+    EXPECT_TRUE(
+        CheckBytes("abc\r\n").summary.endsWith(QStringLiteral("the program rejects this file, Shift-JIS")));
+    EXPECT_TRUE(
+        CheckBytes("2\r\n" + kPlain).summary.endsWith(QStringLiteral("but not as written, Shift-JIS")));
+    EXPECT_TRUE(CheckBytes("\xEF\xBB\xBF"
+                           "2\r\n" +
+                           kPlain)
+                    .summary.endsWith(QStringLiteral("but not as written, UTF-8")));
 }
 
 TEST(QuizCheck, UnreadableFileGivesTwo) {
@@ -179,7 +189,8 @@ TEST(QuizCheck, UnreadableFileGivesTwo) {
     Outcome missing = Check(dir.filePath(QStringLiteral("missing.kwz")));
     EXPECT_EQ(missing.nResult, 2);
     EXPECT_TRUE(missing.summary.isEmpty()) << missing.summary.toStdString();
-    EXPECT_EQ(missing.error.trimmed(), QStringLiteral("kepiro: cannot read ") + dir.filePath(QStringLiteral("missing.kwz")) +
+    EXPECT_EQ(missing.error.trimmed(), QStringLiteral("kepiro: cannot read ") +
+                                           dir.filePath(QStringLiteral("missing.kwz")) +
                                            QStringLiteral(": No such file or directory"));
     const Outcome folder = Check(dir.path());
     EXPECT_EQ(folder.nResult, 2);

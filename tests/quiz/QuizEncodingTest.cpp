@@ -1,6 +1,7 @@
+#include "quiz/QuizEncoding.h"
+
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "quiz/QuizEncoding.h"
 #include "support/ModalHelper.h"
 
 #include <QFile>
@@ -22,7 +23,10 @@ TEST(QuizEncoding, DecidesTheWholeFileFromItsBytes) {
         std::string bytes;
         QuizEncoding expected;
     } cases[] = {
-        {"byte-order mark", "\xEF\xBB\xBF" "1\r\n", QuizEncoding::Utf8},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "1\r\n",
+         QuizEncoding::Utf8},
         {"byte-order mark, then bytes that are no UTF-8", "\xEF\xBB\xBF\x82\xA0", QuizEncoding::Utf8},
         {"UTF-8 Japanese without a mark", "\xE6\x97\xA5\xE6\x9C\xAC\r\n", QuizEncoding::Utf8},
         {"pure ASCII reads the same either way", "1\r\n\r\nabc\r\n", QuizEncoding::ShiftJis},
@@ -53,7 +57,11 @@ TEST(QuizEncoding, ConvertsUtf8ToCodePage932WithAMarkForWhatItCannotHold) {
     // "日本" and a wave dash as Linux editors write it; then 𠮷 and an emoji.
     EXPECT_EQ(Utf8ToCp932("\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x9C", &unmappable), "\x93\xFA\x96\x7B\x81\x60");
     EXPECT_TRUE(unmappable.empty());
-    EXPECT_EQ(Utf8ToCp932("a\xF0\xA0\xAE\xB7" "b\xF0\x9F\x98\x80", &unmappable), "a\x81\xAC" "b\x81\xAC");
+    EXPECT_EQ(Utf8ToCp932("a\xF0\xA0\xAE\xB7"
+                          "b\xF0\x9F\x98\x80",
+                          &unmappable),
+              "a\x81\xAC"
+              "b\x81\xAC");
     EXPECT_EQ(unmappable, (std::vector<std::size_t>{1, 6}));
 }
 
@@ -91,7 +99,8 @@ TEST(QuizEncoding, Utf8QuizReadsLikeItsShiftJisOriginal) {
         }
     }
     // A character outside code page 932 shows as the mark.
-    const auto marked = read("\xEF\xBB\xBF" "1\r\nv1.1:1:1:0:1\r\n\xF0\x9F\x98\x80?\r\n\xE2\x97\x8B\r\n\r\n");
+    const auto marked = read("\xEF\xBB\xBF"
+                             "1\r\nv1.1:1:1:0:1\r\n\xF0\x9F\x98\x80?\r\n\xE2\x97\x8B\r\n\r\n");
     ASSERT_EQ(marked->m_bLoaded, 1);
     EXPECT_EQ(marked->m_pQuestions[0].m_strText, "\x81\xAC?\n");
     EXPECT_EQ(marked->m_pQuestions[0].m_strChoice[1], "\x81\x7E") << "the true/false mark is completed";

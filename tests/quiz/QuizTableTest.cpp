@@ -1,5 +1,6 @@
-#include "platform/Texts.h"
 #include "quiz/QuizTable.h"
+
+#include "platform/Texts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,19 @@ TEST(QuizTable, ImportWritesHeaderFormRecordsInRowOrder) {
     const TableImport imported = ImportQuizTable(table, ',');
     ASSERT_TRUE(imported.problems.empty()) << imported.problems.front().message.toStdString();
     EXPECT_EQ(imported.nQuestions, 3);
-    const std::string expected = "3\r\n"
-                                 "v1.1:1:3:2:1\r\n" + Sjis("日本の首都はどこですか。") + "\r\n" +
-                                 Sjis("東京") + "\r\n\r\n" + Sjis("大阪") + "\r\n\r\n" + Sjis("京都") + "\r\n\r\n" +
-                                 Sjis("東京は日本の首都です。") + "\r\n" + Sjis("首都は東京。") + "\r\n" +
-                                 "v1.1:2:3:0:2\r\n" + Sjis("次のうち偶数を") + "\r\n" + Sjis("二つ選びなさい。") +
-                                 "\r\n2\r\n\r\n4\r\n\r\n7\r\n\r\n" +
-                                 "v1.1:1:1:1:1\r\n" + Sjis("1週間は7日である。") + "\r\n" + Sjis("○") + "\r\n\r\n" +
-                                 Sjis("1週間は7日です。") + "\r\n";
+    const std::string expected =
+        "3\r\n"
+        "v1.1:1:3:2:1\r\n" +
+        Sjis("日本の首都はどこですか。") + "\r\n" + Sjis("東京") + "\r\n\r\n" + Sjis("大阪") + "\r\n\r\n" +
+        Sjis("京都") + "\r\n\r\n" + Sjis("東京は日本の首都です。") + "\r\n" + Sjis("首都は東京。") + "\r\n" +
+        "v1.1:2:3:0:2\r\n" + Sjis("次のうち偶数を") + "\r\n" + Sjis("二つ選びなさい。") +
+        "\r\n2\r\n\r\n4\r\n\r\n7\r\n\r\n" + "v1.1:1:1:1:1\r\n" + Sjis("1週間は7日である。") + "\r\n" +
+        Sjis("○") + "\r\n\r\n" + Sjis("1週間は7日です。") + "\r\n";
     EXPECT_EQ(imported.quiz, expected);
 
     // The same table tab-separated, in code page 932, reads the same.
-    std::string tsv = Sjis(QString::fromUtf8(table.substr(3).c_str()).replace(u',', u'\t').toUtf8().constData());
+    std::string tsv =
+        Sjis(QString::fromUtf8(table.substr(3).c_str()).replace(u',', u'\t').toUtf8().constData());
     const TableImport fromTsv = ImportQuizTable(tsv, '\t');
     ASSERT_TRUE(fromTsv.problems.empty()) << fromTsv.problems.front().message.toStdString();
     EXPECT_EQ(fromTsv.quiz, expected);
@@ -54,16 +56,16 @@ TEST(QuizTable, ImportReportsEveryProblemWithItsRowAndColumnAndMakesNoQuiz) {
         int row, column;
         const char* text;
     } expected[] = {
-        {3, 2, "must be 1 or 2"},             // 0 correct choices
-        {4, 2, "must be 1 or 2"},             // 3 correct choices
-        {5, 2, "must be 1 or 2"},             // not a number
-        {6, 2, "only 1 choice"},              // 2 correct of one choice
-        {7, 3, "no choice"},                  // no choice at all
-        {8, 3, "choice 1 is empty"},          // an empty choice before a filled one
-        {9, 4, "has a line break"},           // a choice of two lines
-        {10, 1, "U+20bb7"},                   // 𠮷 has no code page 932 form
-        {10, 5, "U+1f600"},                   // nor has an emoji
-        {11, 6, "beyond the columns"},        // a cell past the header's columns
+        {3, 2, "must be 1 or 2"},      // 0 correct choices
+        {4, 2, "must be 1 or 2"},      // 3 correct choices
+        {5, 2, "must be 1 or 2"},      // not a number
+        {6, 2, "only 1 choice"},       // 2 correct of one choice
+        {7, 3, "no choice"},           // no choice at all
+        {8, 3, "choice 1 is empty"},   // an empty choice before a filled one
+        {9, 4, "has a line break"},    // a choice of two lines
+        {10, 1, "U+20bb7"},            // 𠮷 has no code page 932 form
+        {10, 5, "U+1f600"},            // nor has an emoji
+        {11, 6, "beyond the columns"}, // a cell past the header's columns
     };
     const std::string rows = "問題,正解数,選択肢1,選択肢2,解説\r\n"
                              "fine,1,a,b,e\r\n"
@@ -81,14 +83,16 @@ TEST(QuizTable, ImportReportsEveryProblemWithItsRowAndColumnAndMakesNoQuiz) {
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(imported.problems[i].nRow, expected[i].row) << i;
         EXPECT_EQ(imported.problems[i].nColumn, expected[i].column) << i;
-        EXPECT_TRUE(imported.problems[i].message.contains(QLatin1String(expected[i].text), Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            imported.problems[i].message.contains(QLatin1String(expected[i].text), Qt::CaseInsensitive))
             << i << ": " << imported.problems[i].message.toStdString();
     }
     EXPECT_TRUE(imported.quiz.empty());
     EXPECT_EQ(DescribeTableProblem(QStringLiteral("q.csv"), imported.problems[1]),
               QStringLiteral("q.csv: row 4, column B: ") + imported.problems[1].message);
 
-    for (const char* bad : {"", "問題,正解数\r\n", "選択肢1\r\nA\r\n", "問題,正解数,選択肢1\r\n\"open,1,a\r\n"})
+    for (const char* bad :
+         {"", "問題,正解数\r\n", "選択肢1\r\nA\r\n", "問題,正解数,選択肢1\r\n\"open,1,a\r\n"})
         EXPECT_FALSE(ImportQuizTable(bad, ',').problems.empty()) << bad;
 }
 
@@ -105,7 +109,8 @@ TEST(QuizTable, ExportWritesUtf8WithAMarkAndEveryCellQuoted) {
     trueFalse.m_strChoice[1] = Sjis("○");
     trueFalse.m_nAnswers = 1;
     const std::string csv = ExportQuizTable({plain, empty, trueFalse}, ',');
-    EXPECT_EQ(csv, "\xEF\xBB\xBF\"問題\",\"正解数\",\"選択肢1\",\"選択肢2\",\"選択肢3\",\"選択肢4\",\"選択肢5\",\"解説\"\r\n"
+    EXPECT_EQ(csv, "\xEF\xBB\xBF\"問題\",\"正解数\",\"選択肢1\",\"選択肢2\",\"選択肢3\",\"選択肢4\","
+                   "\"選択肢5\",\"解説\"\r\n"
                    "\"首都は\n\n\n\",\"1\",\"東京\",\"a,\"\"b\"\"\",\"\",\"\",\"\",\"E1\nE2\"\r\n"
                    "\"\",\"0\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"
                    "\"\",\"1\",\"×\",\"\",\"\",\"\",\"\",\"\"\r\n");

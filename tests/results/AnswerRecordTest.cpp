@@ -161,7 +161,8 @@ TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
     };
     for (const auto& [quiz, record] : names) {
         LoadFor(QString::fromUtf8(quiz), 1);
-        EXPECT_EQ(doc.m_strRecordFile, QFile::encodeName(Path(QString::fromUtf8(record))).toStdString()) << quiz;
+        EXPECT_EQ(doc.m_strRecordFile, QFile::encodeName(Path(QString::fromUtf8(record))).toStdString())
+            << quiz;
     }
     // After a new-document command the record stays the loaded quiz's own.
     doc.OnNewDocument();

@@ -117,7 +117,8 @@ TEST_F(WaveReader, ChecksTheHeaderInOrderAndKeepsTheFileOnlyWhenAccepted) {
             ASSERT_NE(m_player.m_pFile, nullptr);
             EXPECT_EQ(m_player.m_nDataOffset, c.offset);
             // At the data, or at the end of a file cut before it.
-            EXPECT_EQ(std::ftell(m_player.m_pFile), std::min<long>(c.offset, static_cast<long>(c.bytes.size())));
+            EXPECT_EQ(std::ftell(m_player.m_pFile),
+                      std::min<long>(c.offset, static_cast<long>(c.bytes.size())));
         } else {
             EXPECT_EQ(m_player.m_pFile, nullptr);
         }

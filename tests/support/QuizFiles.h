@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <string>
 
 // Writes a quiz of two one-answer questions in the header form ("一問目", "二問目"; choices "正"
