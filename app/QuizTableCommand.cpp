@@ -6,6 +6,7 @@
 #include "quiz/QuizTable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -36,9 +37,21 @@ bool WriteOutput(const QString& output, const std::string& bytes) {
     return true;
 }
 
+// Writing over the file just read would replace a table by a quiz or a quiz by a table.
+bool IsSameFile(const QString& input, const QString& output) {
+    const QString existing = QFileInfo(output).canonicalFilePath();
+    if (output == QLatin1String("-") || existing.isEmpty() ||
+        existing != QFileInfo(input).canonicalFilePath())
+        return false;
+    Complain(QStringLiteral("%1 is the file being read; name another file to write").arg(output));
+    return true;
+}
+
 } // namespace
 
 int ImportQuizTableFile(const QString& table, const QString& output) {
+    if (IsSameFile(table, output))
+        return 2;
     QString reason;
     QByteArray bytes;
     if (!ReadRegularFile(table, bytes, &reason)) {
@@ -58,6 +71,8 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
 }
 
 int ExportQuizTableFile(const QString& quiz, const QString& output) {
+    if (IsSameFile(quiz, output))
+        return 2;
     CKEPIRODoc doc;
     if (const int read = ReadQuizFile(quiz, doc); read != 0)
         return read;

@@ -243,6 +243,16 @@ TEST(CommandLine, ImportWithProblemsWritesNothing) {
     EXPECT_EQ(kept.readAll(), "kept");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file is left";
 
+    // Neither command writes over the file it reads.
+    const QString sample = WriteFile(dir, "sample.kwz", "1\r\nv1.1:1:1:0:1\r\nQ\r\nA\r\n\r\n");
+    Outcome same = RunKepiro({"--export", sample, "-o", dir.filePath("./sample.kwz")});
+    EXPECT_EQ(same.exitCode, 2);
+    EXPECT_TRUE(same.err.contains("is the file being read")) << same.err.constData();
+    EXPECT_EQ(RunKepiro({"--import", table, "-o", table}).exitCode, 2);
+    QFile unchanged(sample);
+    ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(unchanged.readAll(), "1\r\nv1.1:1:1:0:1\r\nQ\r\nA\r\n\r\n");
+
     EXPECT_EQ(RunKepiro({"--import", table}).exitCode, 2) << "-o is needed";
     EXPECT_EQ(RunKepiro({"--dump", table, "-o", quiz}).exitCode, 2) << "-o is for tables only";
     EXPECT_EQ(RunKepiro({"--import", dir.filePath("missing.csv"), "-o", quiz}).exitCode, 2);
