@@ -7,28 +7,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::FILE* OpenRegularFile(const QString& path, QString* reason) {
-    auto fail = [reason](const QString& why) -> std::FILE* {
+int OpenRegularDescriptor(const QByteArray& name, QString* reason) {
+    auto fail = [reason](int error, const QString& why) {
         if (reason)
             *reason = why;
-        return nullptr;
+        errno = error;
+        return -1;
     };
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(errno, QString::fromLocal8Bit(std::strerror(errno)));
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        return fail(folder ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file"));
+        return folder ? fail(EISDIR, QStringLiteral("it is a folder"))
+                      : fail(ENODEV, QStringLiteral("it is not a regular file"));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* OpenRegularFile(const QString& path, QString* reason) {
+    const int fd = OpenRegularDescriptor(QFile::encodeName(path), reason);
+    if (fd < 0)
+        return nullptr;
     std::FILE* file = ::fdopen(fd, "rb");
     if (!file) {
-        const int error = errno;
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
-        return fail(QString::fromLocal8Bit(std::strerror(error)));
     }
     return file;
 }

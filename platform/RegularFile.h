@@ -10,6 +10,11 @@
 // English reason ("it is a folder", "it is not a regular file", or the system's error text).
 std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
 
+// The same as a file descriptor (blocking again once open) for a name in the file system's bytes;
+// -1 on failure, with errno the open's error, EISDIR for a folder or ENODEV for anything else that
+// is not a regular file.
+int OpenRegularDescriptor(const QByteArray& name, QString* reason = nullptr);
+
 // Reads the whole of a regular file (as OpenRegularFile opens it) into `bytes`. On failure returns
 // false and, when `reason` is given, why.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);

@@ -48,27 +48,12 @@ bool WriteRecord(const std::string& fileName, const std::vector<AnswerStat>& sta
     return RecordFile::Write(fileName, text);
 }
 
-// The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
-// ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself.
-std::string RecordFileName(const QString& quizPath) {
-    QFileInfo info(quizPath);
-    std::string name = FileNameLower(QFile::encodeName(info.fileName()).toStdString());
-    bool replaced = false;
-    for (std::size_t at = name.find(".kwz"); at != std::string::npos; at = name.find(".kwz", at + 4)) {
-        name.replace(at, 4, ".hkd");
-        replaced = true;
-    }
-    if (!replaced)
-        name += ".hkd";
-    return QFile::encodeName(info.absolutePath()).toStdString() + "/" + name;
-}
-
 } // namespace
 
 void CKEPIRODoc::LoadAnswerRecord() {
     // After a new-document command the quiz has no name: its record stays the loaded quiz's own.
     if (!GetPathName().isEmpty() || m_strRecordFile.empty())
-        m_strRecordFile = RecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
+        m_strRecordFile = AnswerRecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
 
     if (ReadAnswerRecord(m_strRecordFile, m_nCount, m_pStats))
         return;
@@ -84,8 +69,19 @@ void CKEPIRODoc::SaveAnswerRecord() {
         ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした"));
 }
 
+// The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
+// ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself.
 std::string AnswerRecordFileName(const QString& quizPath) {
-    return RecordFileName(quizPath);
+    QFileInfo info(quizPath);
+    std::string name = FileNameLower(QFile::encodeName(info.fileName()).toStdString());
+    bool replaced = false;
+    for (std::size_t at = name.find(".kwz"); at != std::string::npos; at = name.find(".kwz", at + 4)) {
+        name.replace(at, 4, ".hkd");
+        replaced = true;
+    }
+    if (!replaced)
+        name += ".hkd";
+    return QFile::encodeName(info.absolutePath()).toStdString() + "/" + name;
 }
 
 bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats) {

@@ -14,19 +14,6 @@
 namespace RecordFile {
 namespace {
 
-// Opens `fileName` for reading, following symbolic links, without waiting on a pipe and without
-// taking a terminal; -1 unless it is a regular file.
-int OpenRegular(const std::string& fileName, struct stat& status) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool ReadAll(int fd, std::string& out) {
     char buffer[8192];
     for (;;) {
@@ -116,7 +103,7 @@ bool Write(const std::string& fileName, const std::string& text) {
     std::string old;
     bool hasOld = false;
     if (existed) {
-        const int fd = OpenRegular(fileName, before);
+        const int fd = OpenRegularDescriptor(QByteArray::fromStdString(fileName));
         if (fd < 0 && errno != EACCES)
             return false;
         if (fd >= 0) {
