@@ -1,14 +1,16 @@
 #include "app/QuizTableCommand.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SafeSave.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 #include "quiz/QuizTable.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -17,24 +19,22 @@ void Complain(const QString& text) {
 }
 
 // Writes all of `bytes` to `output`, or to standard output for "-". A file is replaced only when
-// everything is written and on disk.
+// everything is written and on disk; a pipe, a device or a folder at its place is left alone.
 bool WriteOutput(const QString& output, const std::string& bytes) {
     if (output == QLatin1String("-")) {
+        errno = 0;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-        return std::fflush(stdout) == 0 && written;
-    }
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Complain(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+        if (std::fflush(stdout) == 0 && written)
+            return true;
+        Complain(QStringLiteral("cannot write to standard output: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
         return false;
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        Complain(QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (SafeSave(QFile::encodeName(output), bytes, &reason))
+        return true;
+    Complain(QStringLiteral("cannot write %1: %2").arg(output, reason));
+    return false;
 }
 
 // Writing over the file just read would replace a table by a quiz or a quiz by a table.

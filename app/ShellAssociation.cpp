@@ -1,13 +1,13 @@
 #include "app/ShellAssociation.h"
 
 #include "app/ProgramIcon.h"
+#include "platform/SafeSave.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -21,11 +21,8 @@ bool WriteIfDifferent(const QString& path, const QByteArray& content) {
         return false;
     current.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content);
-    return file.commit();
+    return SafeSave(QFile::encodeName(path),
+                    std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
 }
 
 QByteArray Png(const QPixmap& pixmap) {

@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 CKEPIROView* CKEPIROView::s_pCurrent = nullptr;
 
@@ -450,8 +451,18 @@ void CKEPIROView::OpenAnotherQuiz() {
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
         return;
     }
-    doc->LoadQuestionSet(*OpenQuizLines(file));
+    bool readError = false;
+    try {
+        doc->LoadQuestionSet(*OpenQuizLines(file));
+        readError = std::ferror(file);
+    } catch (const std::bad_alloc&) {
+        readError = true;
+    }
     std::fclose(file);
+    if (readError) {
+        doc->FailRead(path);
+        return;
+    }
     // The record file lies beside the quiz just opened, and the quiz joins the File menu's list
     // as one opened from the menu does.
     doc->SetPathName(path);

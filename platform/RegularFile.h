@@ -2,19 +2,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <cstdio>
 
-// Opens a file for reading only when it is a regular file (or a link to one). A FIFO, a device or
-// a folder is refused at once, without ever waiting on it: opening never blocks and nothing is
-// read from what is not a file. On failure returns nullptr and, when `reason` is given, a short
-// English reason ("it is a folder", "it is not a regular file", or the system's error text).
+// No quiz, table, record or sound file comes near this size: reading stops here, whatever the file
+// system says of the file's size, so a sparse file or an endless one in /proc ends with a message.
+inline constexpr std::int64_t kMaxReadBytes = std::int64_t{256} << 20;
+
+// Opens a file for reading only when it is a regular file (or a link to one) of at most
+// kMaxReadBytes. A FIFO, a device or a folder is refused at once, without ever waiting on it:
+// opening never blocks and nothing is read from what is not a file. Reading past kMaxReadBytes
+// fails with EFBIG, so ferror tells a file that grew beyond it from one that ended. On failure
+// returns nullptr and, when `reason` is given, a short English reason ("it is a folder", "it is
+// not a regular file", "it is larger than 256 MiB", or the system's error text).
 std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
 
 // The same as a file descriptor (blocking again once open) for a name in the file system's bytes;
-// -1 on failure, with errno the open's error, EISDIR for a folder or ENODEV for anything else that
-// is not a regular file.
+// -1 on failure, with errno the open's error, EISDIR for a folder, ENODEV for anything else that
+// is not a regular file, EFBIG for a file larger than kMaxReadBytes.
 int OpenRegularDescriptor(const QByteArray& name, QString* reason = nullptr);
 
 // Reads the whole of a regular file (as OpenRegularFile opens it) into `bytes`. On failure returns
-// false and, when `reason` is given, why.
+// false and, when `reason` is given, why; a file beyond kMaxReadBytes, or one too large for the
+// memory left, is a failure.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);

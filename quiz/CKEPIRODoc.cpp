@@ -160,6 +160,15 @@ void CKEPIRODoc::RejectFile() {
     m_bFinished = 1;
 }
 
+void CKEPIRODoc::FailRead(const QString& path) {
+    ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
+    ReleaseQuestionSet();
+    m_nMode = 0;
+    m_nDrillCount = 50;
+    m_bLoaded = 0;
+    m_bFinished = 1;
+}
+
 void CKEPIRODoc::LoadQuestionSet(LineSource& lines) {
     if (m_bLoaded)
         ReleaseQuestionSet();
@@ -250,11 +259,23 @@ CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
         return OpenOutcome::Empty;
     }
     std::ungetc(first, file);
-    const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
-    CArchive ar;
-    ar.m_pLines = lines.get();
-    Serialize(ar);
+    bool readError = false;
+    try {
+        const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
+        CArchive ar;
+        ar.m_pLines = lines.get();
+        Serialize(ar);
+        readError = std::ferror(file);
+    } catch (const std::bad_alloc&) {
+        readError = true;
+    }
     std::fclose(file);
+    // A file that could not be read to its end (a read error, one beyond the size bound, one too
+    // large for the memory left) is no quiz, whatever its first part held.
+    if (readError) {
+        FailRead(path);
+        return OpenOutcome::Failed;
+    }
     SetPathName(path);
     return OpenOutcome::Read;
 }

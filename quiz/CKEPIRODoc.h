@@ -75,6 +75,9 @@ public:
     // for memory that no quiz needs.
     static constexpr std::int32_t kMaxQuestions = 100000;
 
+    // After a quiz file could not be read to its end: says so and drops what was read of it.
+    void FailRead(const QString& path);
+
 private:
     void RejectFile();
     void FailAllocation();

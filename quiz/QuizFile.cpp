@@ -4,7 +4,10 @@
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
     QString reason;
@@ -14,11 +17,17 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
                      reason.toUtf8().constData());
         return 2;
     }
-    doc.LoadQuestionSet(*OpenQuizLines(file));
-    const bool readError = std::ferror(file);
+    int error = 0;
+    try {
+        doc.LoadQuestionSet(*OpenQuizLines(file));
+        error = std::ferror(file) ? (errno ? errno : EIO) : 0;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
     std::fclose(file);
-    if (readError) {
-        std::fprintf(stderr, "kepiro: cannot read %s\n", path.toUtf8().constData());
+    if (error) {
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
+                     error == EFBIG ? "it is larger than 256 MiB" : std::strerror(error));
         return 2;
     }
     return doc.m_bLoaded ? 0 : 1;

@@ -11,11 +11,9 @@ namespace RecordFile {
 // regular file. The caller closes it.
 std::FILE* OpenForReading(const std::string& fileName);
 
-// Replaces the record's content with `text`. The new content goes to a temporary file beside the
-// record that replaces it once it is complete and on disk, so a failed or interrupted save keeps
-// the old record. Where the folder allows no new file but the record itself is writable, the
-// record is rewritten in place, and its old content written back when that fails. Returns false,
-// with the old record as it was (or no record, when there was none), when any step fails.
+// Replaces the record's content with `text` through the program's one safe save: a failed or
+// interrupted save, or one made at the same time by another program, keeps a complete record.
+// Returns false, with the old record as it was (or no record, when there was none), when it fails.
 bool Write(const std::string& fileName, const std::string& text);
 
 } // namespace RecordFile

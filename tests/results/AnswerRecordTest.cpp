@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -115,21 +118,42 @@ TEST_F(AnswerRecord, KeepsBothNumbersOfAnEntryWithTextAfterThem) {
     EXPECT_EQ(Read("q.hkd"), "'hkd2\r\n3/5\r\n2/4\r\n") << "the learner's counts survive the next save";
 }
 
-TEST_F(AnswerRecord, SaveRemovesOnlyTheLeftoversOfItsOwnInterruptedSaves) {
+TEST_F(AnswerRecord, SaveRemovesOnlyItsOwnOldTemporaryFiles) {
     Write("q.hkd", "'hkd1\r\n1/2\r\n");
-    const QStringList leftovers{"q.hkd.AbCdEf", "q.hkd.zzzzzz", "q.hkd.a1B2c3"};
-    const QStringList others{"q.hkd.bak",    "q.hkd.AbCdE", "q.hkd.AbCdEfG", "r.hkd.AbCdEf",
-                             "q.hkd.Ab-dEf", "q.kwz",       "q.hkdXAbCdEf"};
-    for (const QString& name : leftovers + others)
+    // An old temporary file of an interrupted save of ours goes; a young one may belong to a save
+    // still running in another program, and everything else is the learner's.
+    const QStringList ours{".q.hkd.kepiro-save-AbCdEf", ".q.hkd.kepiro-save-a1B2c3"};
+    const QStringList others{"q.hkd.backup",
+                             "q.hkd.202405",
+                             "q.hkd.before",
+                             "q.hkd.Orig01",
+                             "q.hkd.bak",
+                             "q.hkd.old",
+                             "q.hkd.AbCdEf",
+                             ".q.hkd.kepiro-save-young1",
+                             ".r.hkd.kepiro-save-AbCdEf",
+                             ".q.hkd.kepiro-save-AbCdE",
+                             "q.kwz"};
+    for (const QString& name : ours + others)
         Write(name, "x");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("q.hkd.Folder"));
+    const auto age = [this](const QString& name, int seconds) {
+        const struct timespec times[2] = {{std::time(nullptr) - seconds, 0},
+                                          {std::time(nullptr) - seconds, 0}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(Path(name)).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+               0;
+    };
+    for (const QString& name : ours + others)
+        ASSERT_TRUE(age(name, 3600)) << name.toStdString();
+    ASSERT_TRUE(age(".q.hkd.kepiro-save-young1", 5));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".q.hkd.kepiro-save-Folder"));
     LoadFor("q.kwz", 1);
     MessageBoxRecorder messages;
     doc.SaveAnswerRecord();
     EXPECT_TRUE(messages.texts.isEmpty());
-    QStringList expected = others + QStringList{"q.hkd", "q.hkd.Folder"};
+    QStringList expected = others + QStringList{"q.hkd", ".q.hkd.kepiro-save-Folder"};
     expected.sort();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              expected);
 }
 
 TEST_F(AnswerRecord, ARecordReachedThroughASymbolicLinkStaysALink) {

@@ -8,6 +8,9 @@
 //     rename   rename, renameat, renameat2
 //     link     linkat, link (how an unnamed temporary file gets its name)
 // A fault without times fires on every call. ERRNO is ENOSPC, EIO or EACCES.
+//   KEPIRO_TRACE_FILE  when set, each fsync, rename and link below the folder that gets through is
+//                      appended to this file as a line: "fsync file", "fsync folder", "rename",
+//                      "link"
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -16,6 +19,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -182,6 +186,26 @@ ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
     return ((ssize_t(*)(int, const void*, size_t, off_t))Next("pwrite64"))(fd, data, (size_t)allowed, offset);
 }
 
+static void Trace(const char* what) {
+    const char* path = getenv("KEPIRO_TRACE_FILE");
+    if (!path)
+        return;
+    const int fd =
+        ((int (*)(const char*, int, ...))Next("open"))(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    char line[64];
+    const int length = snprintf(line, sizeof line, "%s\n", what);
+    ((ssize_t(*)(int, const void*, size_t))Next("write"))(fd, line, (size_t)length);
+    close(fd);
+}
+
+static void TraceSync(int fd) {
+    struct stat status;
+    if (FdBelow(fd) && fstat(fd, &status) == 0)
+        Trace(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file");
+}
+
 static int FailCall(int call, int applies) {
     const int error = Fire(call, applies);
     if (error)
@@ -192,30 +216,38 @@ static int FailCall(int call, int applies) {
 int fsync(int fd) {
     if (FailCall(kFsync, FdBelow(fd)))
         return -1;
+    TraceSync(fd);
     return ((int (*)(int))Next("fsync"))(fd);
 }
 
 int fdatasync(int fd) {
     if (FailCall(kFsync, FdBelow(fd)))
         return -1;
+    TraceSync(fd);
     return ((int (*)(int))Next("fdatasync"))(fd);
 }
 
 int rename(const char* from, const char* to) {
     if (FailCall(kRename, Below(to)))
         return -1;
+    if (Below(to))
+        Trace("rename");
     return ((int (*)(const char*, const char*))Next("rename"))(from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
     if (FailCall(kRename, Below(to)))
         return -1;
+    if (Below(to))
+        Trace("rename");
     return ((int (*)(int, const char*, int, const char*))Next("renameat"))(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     if (FailCall(kRename, Below(to)))
         return -1;
+    if (Below(to))
+        Trace("rename");
     return ((int (*)(int, const char*, int, const char*, unsigned))Next("renameat2"))(fromDir, from, toDir,
                                                                                       to, flags);
 }
@@ -223,6 +255,8 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
     if (FailCall(kLink, Below(to)))
         return -1;
+    if (Below(to))
+        Trace("link");
     return ((int (*)(int, const char*, int, const char*, int))Next("linkat"))(fromDir, from, toDir, to,
                                                                               flags);
 }
@@ -230,5 +264,7 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 int link(const char* from, const char* to) {
     if (FailCall(kLink, Below(to)))
         return -1;
+    if (Below(to))
+        Trace("link");
     return ((int (*)(const char*, const char*))Next("link"))(from, to);
 }

@@ -4,12 +4,15 @@
 //   record_file_helper probe
 //   record_file_helper load <quiz> <count>          prints the loaded counts "c/a c/a ..."
 //   record_file_helper save <record> <c/a>...
-//   record_file_helper saveloop <record> <count>    saves k/k for k = 1, 2, ... printing "saved k"
+//   record_file_helper saveloop <record> <count> [seconds]
+//                                                   saves k/k for k = 1, 2, ... printing "saved k";
+//                                                   with seconds, stops after them and prints "saved k"
 //   record_file_helper fulldisk <folder>            the full-disk cases on a 64 KB file system
 #include "quiz/CKEPIRODoc.h"
 
 #include <QFile>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,8 +182,16 @@ int main(int argc, char** argv) {
         Save(argv[2], stats);
         return 0;
     }
-    if (command == "saveloop" && argc == 4) {
+    if (command == "saveloop" && (argc == 4 || argc == 5)) {
         const int count = std::atoi(argv[3]);
+        if (argc == 5) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[4]));
+            int k = 1;
+            for (; std::chrono::steady_clock::now() < end; ++k)
+                Save(argv[2], Uniform(count, k));
+            std::printf("saved %d\n", k - 1);
+            return 0;
+        }
         for (int k = 1;; ++k) {
             Save(argv[2], Uniform(count, k));
             std::printf("saved %d\n", k);

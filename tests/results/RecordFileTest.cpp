@@ -8,11 +8,16 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 
@@ -256,6 +261,7 @@ TEST(RecordFile, PipesDevicesAndFoldersAreNeitherReadNorReplaced) {
         const char* name;
         std::function<bool(const QString&)> make;
         std::function<bool(const QString&)> unchanged;
+        QStringList listing{"q.hkd"};
     };
     const auto isFifo = [](const QString& path) {
         struct stat status;
@@ -271,6 +277,17 @@ TEST(RecordFile, PipesDevicesAndFoldersAreNeitherReadNorReplaced) {
          }},
         {"a folder", [](const QString& path) { return QDir().mkdir(path); },
          [](const QString& path) { return QFileInfo(path).isDir() && QDir(path).isEmpty(); }},
+        // Only a missing record is one to make: a loop of links is neither followed nor replaced.
+        {"a loop of links",
+         [](const QString& path) {
+             const QString other = QFileInfo(path).dir().filePath("r.hkd");
+             return QFile::link("r.hkd", path) && QFile::link("q.hkd", other);
+         },
+         [](const QString& path) {
+             return QFileInfo(path).isSymLink() && QFile::symLinkTarget(path).endsWith("/r.hkd") &&
+                    QFileInfo(QFileInfo(path).dir().filePath("r.hkd")).isSymLink();
+         },
+         {"q.hkd", "r.hkd"}},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;
@@ -284,7 +301,7 @@ TEST(RecordFile, PipesDevicesAndFoldersAreNeitherReadNorReplaced) {
         ASSERT_TRUE(run.finished) << c.name << ": the save hangs";
         EXPECT_EQ(run.messages, QStringList{kCannotSave}) << c.name;
         EXPECT_TRUE(c.unchanged(record)) << c.name;
-        EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"}) << c.name;
+        EXPECT_EQ(Listing(dir.path()), c.listing) << c.name;
     }
 }
 
@@ -302,40 +319,188 @@ bool IsCompleteRecord(const QByteArray& bytes, int count) {
                        [&](const QByteArray& line) { return line == entry; });
 }
 
-int Leftovers(const QString& folder) {
-    return QDir(folder).entryList({"q.hkd.??????"}, QDir::Files | QDir::Hidden).size();
+QString OurTemporaryPattern() {
+    return QStringLiteral(".q.hkd.kepiro-save-??????");
+}
+
+// What a loop of saves killed at random moments left: how many records were complete each time,
+// and how many temporary files of ours were left beside them (nothing else may be).
+struct KillTrials {
+    int kills = 0, complete = 0, leftovers = 0, strangers = 0;
+};
+
+KillTrials KillSavesAtRandomMoments(const QString& record, int count, const QStringList& wrapper,
+                                    std::chrono::seconds duration) {
+    KillTrials trials;
+    const QString folder = QFileInfo(record).path();
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < duration) {
+        QProcess saver;
+        const QStringList arguments{"saveloop", record, QString::number(count)};
+        if (wrapper.isEmpty())
+            saver.start(QStringLiteral(RECORD_FILE_HELPER), arguments);
+        else
+            saver.start(wrapper.first(), wrapper.mid(1) + QStringList{RECORD_FILE_HELPER} + arguments);
+        if (!saver.waitForReadyRead(20000)) {
+            ADD_FAILURE() << "the helper saves: " << saver.readAllStandardError().constData();
+            break;
+        }
+        // A random moment in the helper's stream of saves, not a wait for anything.
+        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(3000)));
+        saver.kill();
+        saver.waitForFinished();
+        ++trials.kills;
+        const QByteArray bytes = Read(record);
+        trials.complete += IsCompleteRecord(bytes, count);
+        EXPECT_TRUE(IsCompleteRecord(bytes, count))
+            << "after kill " << trials.kills << ": " << bytes.left(40).constData();
+        const QStringList beside = Listing(folder);
+        trials.leftovers = QDir(folder).entryList({OurTemporaryPattern()}, QDir::Files | QDir::Hidden).size();
+        trials.strangers = static_cast<int>(beside.size()) - trials.leftovers - 1;
+        EXPECT_EQ(trials.strangers, 0) << beside.join(' ').toStdString();
+    }
+    return trials;
+}
+
+QByteArray UniformRecord(int count, int value) {
+    QByteArray text = "'hkd" + QByteArray::number(count) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(value) + '/' + QByteArray::number(value) + "\r\n";
+    return text;
+}
+
+// Moves a file's times back, as if it had been left there long ago.
+bool Age(const QString& path, int seconds) {
+    const std::time_t then = std::time(nullptr) - seconds;
+    const struct timespec times[2] = {{then, 0}, {then, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 TEST(RecordFile, SavesKilledAtAnyMomentLeaveACompleteRecord) {
     constexpr int kCount = 400;
     QTemporaryDir dir;
     const QString record = dir.filePath("q.hkd");
-    QByteArray initial = "'hkd" + QByteArray::number(kCount) + "\r\n";
-    for (int i = 0; i < kCount; ++i)
-        initial += "0/0\r\n";
-    Write(record, initial);
-
-    int kills = 0, complete = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
-        QProcess saver;
-        saver.start(QStringLiteral(RECORD_FILE_HELPER), {"saveloop", record, QString::number(kCount)});
-        ASSERT_TRUE(saver.waitForReadyRead(20000)) << "the helper saves";
-        // A random moment in the helper's stream of saves, not a wait for anything.
-        std::this_thread::sleep_for(std::chrono::microseconds(QRandomGenerator::global()->bounded(3000)));
-        saver.kill();
-        saver.waitForFinished();
-        ++kills;
-        const QByteArray bytes = Read(record);
-        complete += IsCompleteRecord(bytes, kCount);
-        EXPECT_TRUE(IsCompleteRecord(bytes, kCount))
-            << "after kill " << kills << ": " << bytes.left(40).constData();
-        EXPECT_LE(Leftovers(dir.path()), 1) << "the leftovers of earlier kills went with the next save";
-    }
-    std::printf("%d saves killed, %d records complete afterwards\n", kills, complete);
+    Write(record, UniformRecord(kCount, 0));
+    const KillTrials trials = KillSavesAtRandomMoments(record, kCount, {}, std::chrono::seconds(20));
+    std::printf("%d saves killed, %d records complete afterwards, %d temporary files of ours left\n",
+                trials.kills, trials.complete, trials.leftovers);
+    // A temporary file a kill left behind goes with the first save after it has grown old.
+    for (const QString& name :
+         QDir(dir.path()).entryList({OurTemporaryPattern()}, QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(Age(dir.filePath(name), 120));
     const HelperRun run = RunHelper({"save", record, "1/1"});
     EXPECT_TRUE(run.messages.isEmpty());
     EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"});
+}
+
+// Where the folder takes no new file the record is written over in place: a kill then leaves the
+// old or the new content, never an empty or partial record.
+TEST(RecordFile, SavesInPlaceKilledAtAnyMomentLeaveACompleteRecord) {
+    QString reason;
+    const QStringList wrapper = UnprivilegedWrapper(reason);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    constexpr int kCount = 400;
+    QTemporaryDir dir;
+    const QString locked = dir.filePath("locked"), record = locked + "/q.hkd";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    Write(record, UniformRecord(kCount, 0));
+    ::chmod(dir.path().toLocal8Bit(), 0755);
+    ::chmod(record.toLocal8Bit(), 0666);
+    ::chmod(locked.toLocal8Bit(), 0555);
+    struct stat before {};
+    ASSERT_EQ(::stat(record.toLocal8Bit(), &before), 0);
+    const KillTrials trials = KillSavesAtRandomMoments(record, kCount, wrapper, std::chrono::seconds(10));
+    std::printf("%d saves in place killed, %d records complete afterwards\n", trials.kills, trials.complete);
+    struct stat after {};
+    ASSERT_EQ(::stat(record.toLocal8Bit(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place throughout";
+    ::chmod(locked.toLocal8Bit(), 0755);
+}
+
+// Two programs saving the same record take turns: neither save fails, and the record is always
+// one writer's complete content.
+TEST(RecordFile, TwoProgramsSavingTheSameRecordAtOnceBothSucceed) {
+    constexpr int kCount = 400;
+    QTemporaryDir dir;
+    const QString record = dir.filePath("q.hkd");
+    Write(record, UniformRecord(kCount, 0));
+    QProcess first, second;
+    for (QProcess* saver : {&first, &second})
+        saver->start(QStringLiteral(RECORD_FILE_HELPER), {"saveloop", record, QString::number(kCount), "4"});
+    for (QProcess* saver : {&first, &second}) {
+        ASSERT_TRUE(saver->waitForFinished(60000));
+        EXPECT_EQ(saver->exitCode(), 0);
+        const QByteArray failures = saver->readAllStandardError();
+        EXPECT_TRUE(failures.isEmpty())
+            << failures.count('\n') << " saves failed: " << failures.left(200).constData();
+        std::printf("%s\n", saver->readAllStandardOutput().trimmed().constData());
+    }
+    EXPECT_TRUE(IsCompleteRecord(Read(record), kCount));
+    EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"});
+}
+
+// The folder is synced after the new record takes its name, so a save reported as done stays
+// done after a power cut.
+TEST(RecordFile, TheFolderIsSyncedAfterTheRecordTakesItsName) {
+    QTemporaryDir dir, traces;
+    const QString record = dir.filePath("q.hkd"), trace = traces.filePath("trace");
+    const QStringList environment{"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + dir.path(),
+                                  "KEPIRO_FAULT=none:EIO", "KEPIRO_TRACE_FILE=" + trace};
+    // A new record is made at the drill start, an existing one replaced at its end.
+    HelperRun run = RunHelper({"load", dir.filePath("q.kwz"), "2"}, {}, environment);
+    EXPECT_EQ(run.out, "0/0 0/0");
+    EXPECT_EQ(Read(trace), "fsync file\nlink\nfsync folder\n");
+    QFile::remove(trace);
+    run = RunHelper({"save", record, "5/6", "7/8"}, {}, environment);
+    EXPECT_TRUE(run.messages.isEmpty());
+    EXPECT_EQ(Read(trace), "fsync file\nlink\nrename\nfsync folder\n");
+    EXPECT_EQ(Read(record), kNew);
+}
+
+// A record shared in a group's folder keeps its group, mode and extended attributes; one whose
+// owner the saving user cannot give a new file is written in place, so its owner stays too.
+TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a record another owner needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    const group* users = ::getgrnam("users");
+    if (!nobody || !users)
+        GTEST_SKIP() << "needs the user nobody and the group users";
+    QTemporaryDir dir;
+    ::chmod(dir.path().toLocal8Bit(), 0777);
+    const QString shared = dir.filePath("shared.hkd"), others = dir.filePath("others.hkd");
+    Write(shared, kOld);
+    Write(others, kOld);
+    ASSERT_EQ(::chown(shared.toLocal8Bit(), nobody->pw_uid, users->gr_gid), 0);
+    ASSERT_EQ(::chmod(shared.toLocal8Bit(), 0664), 0);
+    ASSERT_EQ(::chmod(others.toLocal8Bit(), 0666), 0);
+    const bool attributes = ::setxattr(shared.toLocal8Bit(), "user.kepiro-test", "keep", 4, 0) == 0;
+
+    const QStringList member{"setpriv", "--reuid=nobody", "--regid=nogroup", "--groups=users"};
+    HelperRun run = RunHelper({"save", shared, "5/6", "7/8"}, member);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('\n').toStdString();
+    run = RunHelper({"save", others, "5/6", "7/8"}, member);
+    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('\n').toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(shared.toLocal8Bit(), &status), 0);
+    EXPECT_EQ(Read(shared), kNew);
+    EXPECT_EQ(status.st_uid, nobody->pw_uid);
+    EXPECT_EQ(status.st_gid, users->gr_gid);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    ASSERT_EQ(::stat(others.toLocal8Bit(), &status), 0);
+    EXPECT_EQ(Read(others), kNew);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_gid, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(shared.toLocal8Bit(), "user.kepiro-test", value, sizeof value), 4);
+        EXPECT_STREQ(value, "keep");
+    } else {
+        std::printf("this file system keeps no user attributes: that part is not checked\n");
+    }
+    EXPECT_EQ(Listing(dir.path()), (QStringList{"others.hkd", "shared.hkd"}));
 }
 
 } // namespace

@@ -1,0 +1,396 @@
+#include "platform/SafeSave.h"
+
+#include "platform/RegularFile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// How long a save waits for another program's save of the same file.
+constexpr auto kLockWait = std::chrono::seconds(5);
+// A temporary file of ours younger than this may belong to a save still running.
+constexpr std::time_t kLeftoverAge = 60;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { Reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void Reset(int fd = -1) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+struct Failure {
+    int error = 0;
+    QString text;
+};
+
+// One save: the target's resolved path, its state before, and the locks and files it holds.
+class Save {
+public:
+    Save(const QByteArray& name, std::string_view bytes) : m_name(name), m_bytes(bytes) {}
+    bool Run();
+    const Failure& failure() const { return m_failure; }
+
+private:
+    enum class Step { Done, Failed, Again };
+
+    bool Fail(int error, const QString& text = {}) {
+        m_failure = {error, text.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : text};
+        return false;
+    }
+    Step Failed(int error, const QString& text = {}) {
+        Fail(error, text);
+        return Step::Failed;
+    }
+    bool Resolve();
+    Step Lock();
+    bool Replace(bool& inPlace);
+    bool WriteInPlace();
+    bool CopyOwnerAndAttributes(int fd);
+    bool Commit(int fd, const std::string& named);
+    void SyncFolder();
+    void RemoveLeftovers();
+
+    QByteArray m_name;
+    std::string_view m_bytes;
+    std::string m_target; // absolute, every link resolved
+    std::string m_folder;
+    std::string m_base;
+    bool m_exists = false;
+    struct stat m_before {};
+    Descriptor m_lock;
+    Descriptor m_dir;
+    Failure m_failure;
+};
+
+bool WriteAll(int fd, std::string_view bytes, bool positioned) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put =
+            positioned ? ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done))
+                       : ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return false;
+        if (put == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool IsOurTemporary(const char* entry, const std::string& prefix) {
+    const std::string_view name(entry);
+    if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix)
+        return false;
+    for (const char c : name.substr(prefix.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+std::string TemporaryPrefix(const std::string& base) {
+    return "." + base + std::string(kSafeSaveMarker);
+}
+
+std::string RandomLetters() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string letters(6, 'x');
+    for (char& c : letters)
+        c = kLetters[QRandomGenerator::global()->bounded(static_cast<int>(sizeof kLetters - 1))];
+    return letters;
+}
+
+bool Save::Resolve() {
+    // Only a missing name is a new file: a link loop, a folder that cannot be searched or a link
+    // that leads nowhere is a save that cannot be made.
+    if (char* resolved = ::realpath(m_name.constData(), nullptr)) {
+        m_target = resolved;
+        std::free(resolved);
+        m_exists = true;
+    } else {
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT)
+            return Fail(error);
+        if (::lstat(m_name.constData(), &link) == 0)
+            return Fail(ENOENT, QStringLiteral("it is a link to a file that does not exist"));
+        const std::string name = m_name.toStdString();
+        const std::size_t slash = name.rfind('/');
+        const std::string folder = slash == std::string::npos ? "."
+                                   : slash == 0               ? "/"
+                                                              : name.substr(0, slash);
+        char* resolvedFolder = ::realpath(folder.c_str(), nullptr);
+        if (!resolvedFolder)
+            return Fail(errno);
+        m_target = Joined(resolvedFolder, slash == std::string::npos ? name : name.substr(slash + 1));
+        std::free(resolvedFolder);
+        m_exists = false;
+    }
+    m_folder = FolderOf(m_target);
+    m_base = m_target.substr(m_target.rfind('/') + 1);
+    if (m_base.empty())
+        return Fail(EISDIR);
+    return true;
+}
+
+// Takes the save's lock: on the file itself, or on its folder while there is no file or it cannot
+// be opened. Again when the file was replaced or made while the save waited.
+Save::Step Save::Lock() {
+    m_dir.Reset(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (m_dir.get() < 0)
+        return Failed(errno);
+    if (m_exists) {
+        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
+        m_lock.Reset(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (m_lock.get() < 0 && errno != EACCES)
+            return Failed(errno);
+        if (m_lock.get() >= 0 && (::fstat(m_lock.get(), &m_before) != 0 || !S_ISREG(m_before.st_mode)))
+            return Failed(ENODEV, QStringLiteral("it is not a regular file"));
+        if (m_lock.get() < 0 && (::stat(m_target.c_str(), &m_before) != 0 || !S_ISREG(m_before.st_mode)))
+            return Failed(ENODEV, QStringLiteral("it is not a regular file"));
+    }
+    const int locked = m_lock.get() >= 0 ? m_lock.get() : m_dir.get();
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(locked, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without locks (some network shares): the save goes on unguarded.
+        if (errno != EWOULDBLOCK)
+            break;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return Failed(EWOULDBLOCK, QStringLiteral("another program is saving it"));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    // What the lock guards must still be what the name leads to.
+    struct stat now {};
+    const bool present = ::stat(m_target.c_str(), &now) == 0;
+    if (present != m_exists || (present && (now.st_dev != m_before.st_dev || now.st_ino != m_before.st_ino)))
+        return Step::Again;
+    return Step::Done;
+}
+
+bool Save::CopyOwnerAndAttributes(int fd) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0)
+        return false;
+    if ((made.st_uid != m_before.st_uid || made.st_gid != m_before.st_gid) &&
+        ::fchown(fd, m_before.st_uid, m_before.st_gid) != 0)
+        return false;
+    if (::fchmod(fd, m_before.st_mode & 07777) != 0)
+        return false;
+    // Extended attributes come along where the file system and the user allow; an attribute that
+    // cannot be set (another user's security label, say) does not stop the save.
+    std::vector<char> names(4096);
+    ssize_t length;
+    while ((length = ::listxattr(m_target.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+        names.resize(names.size() * 4);
+    for (ssize_t at = 0; length > 0 && at < length;
+         at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* attribute = names.data() + at;
+        std::vector<char> value(256);
+        ssize_t size;
+        while ((size = ::getxattr(m_target.c_str(), attribute, value.data(), value.size())) < 0 &&
+               errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (size >= 0)
+            ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(size), 0);
+    }
+    return true;
+}
+
+// Gives the finished temporary file the target's name: an unnamed one is linked into the folder
+// (straight to the target when there is none yet); a named one is renamed.
+bool Save::Commit(int fd, const std::string& named) {
+    std::string from = named;
+    if (from.empty()) {
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        if (!m_exists) {
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return Fail(errno);
+            return true;
+        }
+        for (int tries = 0;; ++tries) {
+            from = Joined(m_folder, TemporaryPrefix(m_base) + RandomLetters());
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, from.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                break;
+            if (errno != EEXIST || tries > 100)
+                return Fail(errno);
+        }
+    }
+    const int renamed =
+        m_exists ? ::rename(from.c_str(), m_target.c_str())
+                 : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE);
+    if (renamed != 0) {
+        const int error = errno;
+        ::unlink(from.c_str());
+        return Fail(error);
+    }
+    return true;
+}
+
+// Replaces the target through a temporary file. `inPlace` comes back true, with nothing done,
+// when the folder takes no new file or the old owner cannot be kept: the target is then written
+// in place.
+bool Save::Replace(bool& inPlace) {
+    inPlace = false;
+    std::string named;
+    // An unnamed file needs /proc to be linked into the folder later.
+    Descriptor file(::access("/proc/self/fd", X_OK) == 0
+                        ? ::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
+                        : -1);
+    if (file.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
+        for (int tries = 0; file.get() < 0 && tries <= 100; ++tries) {
+            named = Joined(m_folder, TemporaryPrefix(m_base) + RandomLetters());
+            file.Reset(::open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666));
+            if (file.get() < 0 && errno != EEXIST)
+                break;
+        }
+    }
+    if (file.get() < 0) {
+        const int error = errno;
+        if (m_exists && (error == EACCES || error == EPERM || error == EROFS))
+            return inPlace = true, false;
+        return Fail(error);
+    }
+    const auto discard = [&](int error) {
+        if (!named.empty())
+            ::unlink(named.c_str());
+        return Fail(error);
+    };
+    if (m_exists && !CopyOwnerAndAttributes(file.get())) {
+        if (!named.empty())
+            ::unlink(named.c_str());
+        return inPlace = true, false;
+    }
+    if (!WriteAll(file.get(), m_bytes, false) || ::fsync(file.get()) != 0)
+        return discard(errno);
+    return Commit(file.get(), named);
+}
+
+// Writes the target over its old content without truncating it first: a kill leaves the old
+// content, the new one, or the new one followed by the end of a longer old one.
+bool Save::WriteInPlace() {
+    Descriptor file(::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat opened {};
+    if (file.get() < 0)
+        return Fail(errno);
+    if (::fstat(file.get(), &opened) != 0 || opened.st_dev != m_before.st_dev ||
+        opened.st_ino != m_before.st_ino)
+        return Fail(ENODEV, QStringLiteral("it is not a regular file"));
+    QByteArray old;
+    QString unreadable;
+    const bool hasOld = ReadRegularFile(QFile::decodeName(m_target.c_str()), old, &unreadable);
+    if (WriteAll(file.get(), m_bytes, true) &&
+        ::ftruncate(file.get(), static_cast<off_t>(m_bytes.size())) == 0 && ::fsync(file.get()) == 0)
+        return true;
+    const int error = errno;
+    if (hasOld &&
+        WriteAll(file.get(), std::string_view(old.constData(), static_cast<std::size_t>(old.size())), true))
+        (void)(::ftruncate(file.get(), old.size()) == 0 && ::fsync(file.get()) == 0);
+    return Fail(error);
+}
+
+void Save::SyncFolder() {
+    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    if (::fsync(m_dir.get()) != 0 && errno != EINVAL && errno != EROFS)
+        Fail(errno);
+}
+
+// Removes our temporary files that saves killed before their commit left behind. A younger one
+// may belong to a save of another program that has not taken the lock yet.
+void Save::RemoveLeftovers() {
+    const int fd = ::dup(m_dir.get());
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const std::string prefix = TemporaryPrefix(m_base);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat status;
+        if (IsOurTemporary(entry->d_name, prefix) &&
+            ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime <= now - kLeftoverAge)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool Save::Run() {
+    for (int attempt = 0;; ++attempt) {
+        if (!Resolve())
+            return false;
+        const Step locked = Lock();
+        if (locked == Step::Failed)
+            return false;
+        if (locked == Step::Done)
+            break;
+        // The file was replaced or made meanwhile by another save: look again.
+        if (attempt >= 100)
+            return Fail(EBUSY, QStringLiteral("it keeps changing while being saved"));
+    }
+    // A file that cannot be written is left as it is, as an editor leaves it.
+    if (m_exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        return Fail(errno);
+    bool inPlace = false;
+    if (!Replace(inPlace) && !inPlace)
+        return false;
+    if (inPlace && !WriteInPlace())
+        return false;
+    if (!inPlace)
+        SyncFolder();
+    RemoveLeftovers();
+    return m_failure.error == 0;
+}
+
+} // namespace
+
+bool SafeSave(const QByteArray& name, std::string_view bytes, QString* reason) {
+    Save save(name, bytes);
+    if (save.Run())
+        return true;
+    if (reason)
+        *reason = save.failure().text;
+    return false;
+}
