@@ -1,6 +1,6 @@
 #include "app/QuizTableCommand.h"
 
-#include "platform/RegularFile.h"
+#include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 #include "quiz/QuizTable.h"
@@ -54,16 +54,17 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
         return 2;
     QString reason;
     QByteArray bytes;
-    if (!ReadRegularFile(table, bytes, &reason)) {
-        Complain(QStringLiteral("cannot read %1: %2").arg(table, reason));
+    const QString shown = ShownFileName(table);
+    if (!ReadRegularFileNamed(table, bytes, &reason)) {
+        Complain(QStringLiteral("cannot read %1: %2").arg(shown, reason));
         return 2;
     }
     const TableImport imported = ImportQuizTable(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
     if (!imported.problems.empty()) {
         for (const TableProblem& problem : imported.problems)
-            std::fprintf(stderr, "%s\n", DescribeTableProblem(table, problem).toUtf8().constData());
-        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", table.toUtf8().constData(),
+            std::fprintf(stderr, "%s\n", DescribeTableProblem(shown, problem).toUtf8().constData());
+        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", shown.toUtf8().constData(),
                      imported.problems.size(), imported.problems.size() == 1 ? "problem" : "problems");
         return 1;
     }
