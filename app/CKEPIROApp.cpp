@@ -6,6 +6,7 @@
 #include "app/ProgramIcon.h"
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
+#include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QApplication>
@@ -35,8 +36,14 @@ int CKEPIROApp::Run(int argc, char** argv) {
     if (translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
     QApplication::setWindowIcon(ProgramIcon());
-    if (!InitInstance(QApplication::arguments()))
-        return 1;
+    // The arguments the toolkit left, with the bytes of every file name kept: Qt's own list would
+    // lose those of a name that is not UTF-8.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << FileNameFromBytes(argv[i]);
+    // A quiz named on the command line that cannot be read ends the program as any mode does.
+    if (!InitInstance(arguments))
+        return 2;
     const int code = QApplication::exec();
     m_frame.reset();
     return code;
@@ -78,7 +85,7 @@ void CKEPIROApp::CreateMainFrame() {
 CKEPIRODoc::OpenOutcome CKEPIROApp::OpenDocumentFile(const QString& path) {
     // The document reports a file it cannot read and then keeps what it held, as it does for an
     // empty file; only a file that was read replaces the drill.
-    const auto outcome = m_pDocument->OnOpenDocument(QFileInfo(path).absoluteFilePath());
+    const auto outcome = m_pDocument->OnOpenDocument(AbsoluteFileName(path));
     if (outcome != CKEPIRODoc::OpenOutcome::Read)
         return outcome;
     AddToRecentFileList(m_pDocument->GetPathName());

@@ -24,16 +24,14 @@ const ModeOption kModes[] = {
      "exit "
      "1 if any."},
     {"stats", CommandLine::Mode::Stats, 1,
-     "Print each question of FILE with its counts from the answer record as tab-separated text; exit 1 if "
-     "FILE "
-     "cannot be read."},
+     "Print each question of FILE with its counts from the answer record as tab-separated text."},
     {"history", CommandLine::Mode::History, 1,
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
     {"import", CommandLine::Mode::Import, 1,
-     "Make the quiz named by -o from the table FILE (.csv, or .tsv/.txt tab-separated; UTF-8 or Shift-JIS): "
-     "a "
-     "header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in any order, then one row per "
-     "question. Every row is checked first; with any problem nothing is written and the exit code is 1."},
+     "Make the quiz named by -o from the table FILE (comma-, tab- or semicolon-separated, as its header row "
+     "shows; UTF-8 or Shift-JIS): a header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in "
+     "any order, then one row per question. Every row is checked first, with the rules of --check; with any "
+     "problem nothing is written and the exit code is 1."},
     {"export", CommandLine::Mode::Export, 1,
      "Write the quiz FILE as the table named by -o (.csv, or .tsv/.txt tab-separated), UTF-8, for a "
      "spreadsheet."},
@@ -53,7 +51,7 @@ struct Parser {
             "quiz file, if one is given, and runs the drill; the answer record (.hkd) is kept "
             "beside the quiz. Quiz files are Shift-JIS (code page 932) or UTF-8 text.\n\n"
             "Exit codes: 0 fine, 1 the input is bad (a quiz rejected or with problems, a table "
-            "with problems), 2 usage or a file that cannot be read or written."));
+            "with problems), 2 usage or a file that cannot be read or written, in every mode."));
         // "-platform offscreen" reads as one option named "platform", as the widget toolkit reads it.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOptions({help, version});

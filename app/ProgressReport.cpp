@@ -1,5 +1,6 @@
 #include "app/ProgressReport.h"
 
+#include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 #include "results/AnswerRecord.h"
@@ -7,19 +8,18 @@
 #include "results/ProgressFigures.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 
 int PrintQuizStats(const QString& path, QTextStream& out) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = AbsoluteFileName(path);
     CKEPIRODoc doc;
-    // A quiz that cannot be read, like one the reader rejects, is bad input here.
+    // As in every mode: 2 for a file that cannot be read, 1 for one the reader rejects.
     const int read = ReadQuizFile(absolute, doc);
     if (read == 1)
-        std::fprintf(stderr, "kepiro: %s is not a quiz file\n", path.toUtf8().constData());
+        std::fprintf(stderr, "kepiro: %s is not a quiz file\n", ShownFileName(path).toUtf8().constData());
     if (read != 0)
-        return 1;
+        return read;
 
     std::vector<AnswerStat> stats;
     ReadAnswerRecord(AnswerRecordFileName(absolute), static_cast<int>(doc.m_pQuestions.size()), stats);
@@ -38,7 +38,7 @@ int PrintQuizStats(const QString& path, QTextStream& out) {
 int PrintDrillHistory(const QString& path, QTextStream& out) {
     bool ok = true;
     const std::vector<DrillHistoryRow> drills =
-        DrillHistory::ForQuiz(QFileInfo(path).absoluteFilePath(), DrillHistory::DefaultPath(), &ok);
+        DrillHistory::ForQuiz(AbsoluteFileName(path), DrillHistory::DefaultPath(), &ok);
     if (!ok) {
         std::fprintf(stderr, "kepiro: cannot read the drill history %s\n",
                      DrillHistory::DefaultPath().toUtf8().constData());

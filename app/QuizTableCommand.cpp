@@ -1,5 +1,6 @@
 #include "app/QuizTableCommand.h"
 
+#include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 #include "quiz/CKEPIRODoc.h"
@@ -31,9 +32,9 @@ bool WriteOutput(const QString& output, const std::string& bytes) {
         return false;
     }
     QString reason;
-    if (SafeSave(QFile::encodeName(output), bytes, &reason))
+    if (SafeSave(FileNameBytes(output), bytes, &reason))
         return true;
-    Complain(QStringLiteral("cannot write %1: %2").arg(output, reason));
+    Complain(QStringLiteral("cannot write %1: %2").arg(ShownFileName(output), reason));
     return false;
 }
 
@@ -54,16 +55,17 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
         return 2;
     QString reason;
     QByteArray bytes;
+    const QString shown = ShownFileName(table);
     if (!ReadRegularFile(table, bytes, &reason)) {
-        Complain(QStringLiteral("cannot read %1: %2").arg(table, reason));
+        Complain(QStringLiteral("cannot read %1: %2").arg(shown, reason));
         return 2;
     }
     const TableImport imported = ImportQuizTable(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
     if (!imported.problems.empty()) {
         for (const TableProblem& problem : imported.problems)
-            std::fprintf(stderr, "%s\n", DescribeTableProblem(table, problem).toUtf8().constData());
-        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", table.toUtf8().constData(),
+            std::fprintf(stderr, "%s\n", DescribeTableProblem(shown, problem).toUtf8().constData());
+        std::fprintf(stderr, "%s: %zu %s; nothing was written\n", shown.toUtf8().constData(),
                      imported.problems.size(), imported.problems.size() == 1 ? "problem" : "problems");
         return 1;
     }

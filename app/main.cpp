@@ -3,18 +3,46 @@
 #include "app/ProgressReport.h"
 #include "app/QuizDump.h"
 #include "app/QuizTableCommand.h"
+#include "platform/FileName.h"
 #include "quiz/QuizCheck.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QStringList>
 #include <QTextStream>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// What went to standard output must have arrived: a full disk or a closed pipe is an error of its
+// own, exit code 2, with the system's reason.
+// `out`, when the mode wrote through one, knows the reason of a write that failed inside it.
+int FinishOutput(int code, QTextStream* out = nullptr) {
+    QString reason;
+    if (out) {
+        out->flush();
+        if (out->status() != QTextStream::Ok)
+            reason = out->device()->errorString();
+    }
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    if (reason.isEmpty() && flushed && !std::ferror(stdout))
+        return code;
+    if (reason.isEmpty())
+        reason = QString::fromLocal8Bit(std::strerror(!flushed && errno ? errno : EIO));
+    std::fprintf(stderr, "kepiro: cannot write to standard output: %s\n", reason.toUtf8().constData());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << FileNameFromBytes(argv[i]);
     const CommandLine line = ParseCommandLine(arguments);
     switch (line.mode) {
     case CommandLine::Mode::Error:
@@ -23,12 +51,13 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Mode::Help: {
         QCoreApplication app(argc, argv);
-        QTextStream(stdout) << CommandLineHelp();
-        return 0;
+        QTextStream out(stdout);
+        out << CommandLineHelp();
+        return FinishOutput(0, &out);
     }
     case CommandLine::Mode::Version:
         std::printf("kepiro %s\n", ProgramVersion().toLocal8Bit().constData());
-        return 0;
+        return FinishOutput(0);
     case CommandLine::Mode::Dump: {
         QCoreApplication app(argc, argv);
         return DumpQuizFile(line.files.constFirst());
@@ -42,14 +71,16 @@ int main(int argc, char** argv) {
             worst = std::max(worst, CheckQuizFile(file, out, err));
             out.flush();
         }
-        return worst;
+        return FinishOutput(worst, &out);
     }
     case CommandLine::Mode::Stats:
     case CommandLine::Mode::History: {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
-        return line.mode == CommandLine::Mode::Stats ? PrintQuizStats(line.files.constFirst(), out)
-                                                     : PrintDrillHistory(line.files.constFirst(), out);
+        const int code = line.mode == CommandLine::Mode::Stats
+                             ? PrintQuizStats(line.files.constFirst(), out)
+                             : PrintDrillHistory(line.files.constFirst(), out);
+        return FinishOutput(code, &out);
     }
     case CommandLine::Mode::Import:
     case CommandLine::Mode::Export: {

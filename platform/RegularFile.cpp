@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/FileName.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -91,7 +93,7 @@ int OpenRegularDescriptor(const QByteArray& name, QString* reason) {
 }
 
 std::FILE* OpenRegularFile(const QString& path, QString* reason) {
-    const int fd = OpenRegularDescriptor(QFile::encodeName(path), reason);
+    const int fd = OpenRegularDescriptor(FileNameBytes(path), reason);
     if (fd < 0)
         return nullptr;
     static const cookie_io_functions_t kFunctions{ReadBounded, nullptr, SeekBounded, CloseBounded};
@@ -106,7 +108,7 @@ std::FILE* OpenRegularFile(const QString& path, QString* reason) {
 }
 
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
-    const int fd = OpenRegularDescriptor(QFile::encodeName(path), reason);
+    const int fd = OpenRegularDescriptor(FileNameBytes(path), reason);
     if (fd < 0)
         return false;
     const auto fail = [&](const QString& why) {

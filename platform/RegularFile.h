@@ -9,6 +9,8 @@
 // system says of the file's size, so a sparse file or an endless one in /proc ends with a message.
 inline constexpr std::int64_t kMaxReadBytes = std::int64_t{256} << 20;
 
+// The names are text as FileNameFromBytes (platform/FileName.h) makes it, so every byte counts.
+
 // Opens a file for reading only when it is a regular file (or a link to one) of at most
 // kMaxReadBytes. A FIFO, a device or a folder is refused at once, without ever waiting on it:
 // opening never blocks and nothing is read from what is not a file. Reading past kMaxReadBytes

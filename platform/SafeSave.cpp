@@ -1,8 +1,8 @@
 #include "platform/SafeSave.h"
 
+#include "platform/FileName.h"
 #include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <chrono>
@@ -318,7 +318,8 @@ bool Save::WriteInPlace() {
         return Fail(ENODEV, QStringLiteral("it is not a regular file"));
     QByteArray old;
     QString unreadable;
-    const bool hasOld = ReadRegularFile(QFile::decodeName(m_target.c_str()), old, &unreadable);
+    const bool hasOld =
+        ReadRegularFile(FileNameFromBytes(QByteArray::fromStdString(m_target)), old, &unreadable);
     if (WriteAll(file.get(), m_bytes, true) &&
         ::ftruncate(file.get(), static_cast<off_t>(m_bytes.size())) == 0 && ::fsync(file.get()) == 0)
         return true;

@@ -209,10 +209,53 @@ std::size_t FirstInvalidCp932(std::string_view bytes) {
     return table.FirstInvalid(bytes);
 }
 
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length;
+    unsigned codePoint;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, codePoint = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, codePoint = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, codePoint = lead & 0x07;
+    else
+        return 0;
+    if (bytes.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[at + i]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        codePoint = codePoint << 6 | (c & 0x3F);
+    }
+    const unsigned minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::size_t FirstInvalidUtf8(std::string_view bytes) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0)
+            return at;
+        at += length;
+    }
+    return std::string_view::npos;
+}
+
 std::string FileNameLower(std::string_view bytes) {
     std::string out(bytes);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    const bool shiftJis = FirstInvalidUtf8(bytes) != std::string_view::npos;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (shiftJis && IsCp932LeadByte(static_cast<unsigned char>(c)))
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c - 'A' + 'a');
+    }
     return out;
 }

@@ -36,6 +36,14 @@ std::size_t FirstInvalidCp932(std::string_view bytes);
 // True for a byte that starts a double-byte character.
 bool IsCp932LeadByte(unsigned char byte);
 
-// Lower-cases the ASCII letters of a file name (the file system's UTF-8 bytes, where no byte of a
-// multi-byte character is an ASCII letter); every other character stays as it is.
+// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when none starts there
+// (a stray continuation byte, a cut sequence, an overlong form, a surrogate).
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at);
+
+// The offset of the first byte that is not part of well-formed UTF-8, or npos.
+std::size_t FirstInvalidUtf8(std::string_view bytes);
+
+// Lower-cases the ASCII letters of a file name (the file system's bytes); every other character
+// stays as it is. A name that is not UTF-8 is taken as Shift-JIS, whose second bytes may be ASCII
+// letters: they stay too ("テスト" holds an "X").
 std::string FileNameLower(std::string_view bytes);

@@ -1,9 +1,10 @@
 #include "quiz/CKEPIRODoc.h"
 
 #include "drill/CKEPIROView.h"
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
-#include "platform/RegularFile.h"
 #include "quiz/CModeSelectDlg.h"
 #include "quiz/QuizEncoding.h"
 
@@ -17,9 +18,6 @@
 CKEPIRODoc* CKEPIRODoc::s_pCurrent = nullptr;
 
 namespace {
-
-// The most lines one group of a header-form record may have; a larger figure is no quiz.
-constexpr long kMaxGroupLines = 10000;
 
 // Reads a decimal number the way the C library's "%d" does: blanks first, an optional sign, then
 // digits. Values beyond the int range are held at its ends. Returns false when no digit follows.
@@ -249,7 +247,7 @@ void CKEPIRODoc::Serialize(CArchive& ar) {
 CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
     std::FILE* file = OpenRegularFile(path);
     if (!file) {
-        ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
+        ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(ShownFileName(path)));
         return OpenOutcome::Failed;
     }
     // An empty file gives the reader nothing: the document keeps what it holds.
@@ -288,7 +286,7 @@ bool CKEPIRODoc::OnNewDocument() {
 }
 
 void CKEPIRODoc::SetPathName(const QString& path) {
-    QFileInfo info(path);
-    m_strPathName = info.absoluteFilePath();
-    m_strTitle = info.fileName();
+    const QFileInfo info(AbsoluteFileName(path));
+    m_strPathName = info.filePath();
+    m_strTitle = ShownFileName(info.fileName());
 }

@@ -74,6 +74,8 @@ public:
     // The most questions a quiz may hold: a count line above it rejects the file instead of asking
     // for memory that no quiz needs.
     static constexpr std::int32_t kMaxQuestions = 100000;
+    // The most lines one group of a header-form record may have; a larger figure is no quiz.
+    static constexpr int kMaxGroupLines = 10000;
 
     // After a quiz file could not be read to its end: says so and drops what was read of it.
     void FailRead(const QString& path);

@@ -1,7 +1,8 @@
 #include "quiz/QuizCheck.h"
 
-#include "platform/LineSource.h"
+#include "platform/FileName.h"
 #include "platform/RegularFile.h"
+#include "platform/LineSource.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-// The most lines one group of a header-form record may have before the reader rejects the file.
-constexpr int kMaxGroupLines = 10000;
 // Lines with bytes outside code page 932 reported one by one before the rest are only counted.
 constexpr int kMaxEncodingReports = 10;
 
@@ -56,13 +55,15 @@ bool IsBlank(std::string_view text) {
 
 // A line is shown by its first characters; only they are decoded, however long the line.
 constexpr int kShownCharacters = 40;
-// Enough bytes for those characters and the sign that more follow.
-constexpr std::size_t kShownBytes = 2 * kShownCharacters + 2;
 
 // The line as a quiz author would recognise it, shortened.
 QString Shown(std::string_view line) {
-    return QStringLiteral("\"%1\"").arg(FromCp932Start(line, kShownCharacters));
+    return ShownText(line);
 }
+
+const std::string_view kMaru = "\x81\x9B", kBatsu = "\x81\x7E";
+// Characters that look like "○" but are others: the ideographic zero and the large circle.
+const std::string_view kMaruLookalikes[] = {"\x81\x5A", "\x81\xFC"};
 
 class Checker {
 public:
@@ -72,6 +73,9 @@ public:
 
     // Characters of a UTF-8 file that code page 932 cannot hold, reported before the rest.
     void ReportUnmappable(std::string_view utf8, const std::vector<std::size_t>& offsets);
+    // Bytes that are not UTF-8 in a file meant as UTF-8: one report at the first, instead of one
+    // for each line they garble.
+    void ReportUtf8Fault(std::string_view utf8, const Utf8Fault& fault);
     int Run();
 
 private:
@@ -92,6 +96,7 @@ private:
     QTextStream& m_out;
     StringLineSource m_lines;
     bool m_bRejected = false;
+    bool m_bUtf8Fault = false;
     int m_nProblems = 0;
     int m_nEncodingLines = 0;
     int m_nFirstMissingLine = 0;
@@ -115,7 +120,7 @@ std::string_view Checker::ReadLine() {
         }
         return line;
     }
-    std::size_t bad = FirstInvalidCp932(line);
+    std::size_t bad = m_bUtf8Fault ? std::string::npos : FirstInvalidCp932(line);
     if (bad != std::string::npos) {
         if (++m_nEncodingLines <= kMaxEncodingReports) {
             unsigned char byte = static_cast<unsigned char>(line[bad]);
@@ -270,63 +275,29 @@ void Checker::CheckHeader(int t, int line, std::string_view first) {
                                              "program takes 0 for each one missing")
                                   .arg(Shown(first))
                                   .arg(header.nNumbersRead));
-    const int counts[3] = {header.nQuestionLines, header.nChoices, header.nExplanationLines};
-    const char* names[3] = {"question lines", "choices", "explanation lines"};
-    for (int i = 0; i < 3; ++i) {
-        if (counts[i] > kMaxGroupLines) {
-            Reject(line, record + QStringLiteral("the header gives %1 %2, more than %3")
-                                      .arg(counts[i])
-                                      .arg(QLatin1String(names[i]))
-                                      .arg(kMaxGroupLines));
+    for (const QuestionProblem& problem : CheckQuestionCounts(header)) {
+        if (problem.bRejects) {
+            Reject(line, record + problem.message);
             return;
         }
-        if (counts[i] < 0)
-            Report(line, record + QStringLiteral("the header gives %1 %2; the program reads none")
-                                      .arg(counts[i])
-                                      .arg(QLatin1String(names[i])));
+        Report(line, record + problem.message);
     }
-    if (header.nChoices > 5)
-        Report(line, record + QStringLiteral("the header gives %1 choices, but a question holds five; the "
-                                             "program reads past choices 6 to %1 and drops them")
-                                  .arg(header.nChoices));
-    if (header.nAnswers != 1 && header.nAnswers != 2)
-        Report(line,
-               record + QStringLiteral("the header gives %1 correct answers; a question is answered with "
-                                       "one or two")
-                            .arg(header.nAnswers));
-    else if (header.nAnswers > header.nChoices)
-        Report(line, record + QStringLiteral("the header gives %1 correct answers but only %2 %3")
-                                  .arg(header.nAnswers)
-                                  .arg(header.nChoices)
-                                  .arg(header.nChoices == 1 ? QStringLiteral("choice")
-                                                            : QStringLiteral("choices")));
 
+    bool questionBlank = true;
     for (int i = 0; i < header.nQuestionLines; ++i)
-        ReadLine();
-    // A choice is its two lines joined; of the first only its start is kept, to show it.
-    std::string firstChoiceStart;
-    bool firstIsMark = false;
+        questionBlank = IsBlankText(ReadLine()) && questionBlank;
+    // A choice is its two lines joined, as the reader joins them; past the fifth it is dropped.
+    std::vector<std::string> choices;
     for (int k = 0; k < header.nChoices; ++k) {
         const std::string_view start = ReadLine();
         const std::string_view end = ReadLine();
-        if (k == 0) {
-            // A lone choice is completed to a true/false pair only when it is exactly "○" or "×".
-            for (std::string_view mark : {std::string_view("\x81\x9B"), std::string_view("\x81\x7E")})
-                firstIsMark = firstIsMark ||
-                              (start.size() + end.size() == mark.size() &&
-                               mark.substr(0, start.size()) == start && mark.substr(start.size()) == end);
-            firstChoiceStart = start.substr(0, kShownBytes);
-            firstChoiceStart += end.substr(0, kShownBytes - firstChoiceStart.size());
-        }
+        if (k < 5)
+            choices.push_back(std::string(start).append(end));
     }
     for (int i = 0; i < header.nExplanationLines; ++i)
         ReadLine();
-
-    if (header.nChoices == 1 && header.nAnswers == 1 && !firstIsMark)
-        Report(line,
-               record + QStringLiteral("its only choice %1 is neither exactly \"○\" nor exactly \"×\", so it "
-                                       "is shown alone and is always right")
-                            .arg(Shown(firstChoiceStart)));
+    for (const QuestionProblem& problem : CheckQuestionTexts(questionBlank, choices, header.nAnswers))
+        Report(line, record + problem.message);
 }
 
 void Checker::CountFollowingContent(int nCount) {
@@ -350,6 +321,9 @@ void Checker::ReportUnmappable(std::string_view utf8, const std::vector<std::siz
     int line = 1;
     std::size_t lineStart = 0, scanned = 0;
     for (std::size_t offset : offsets) {
+        // A byte that is no UTF-8 at all has been reported as the file's fault.
+        if (m_bUtf8Fault && Utf8SequenceLength(utf8, offset) == 0)
+            continue;
         for (; scanned < offset; ++scanned)
             if (utf8[scanned] == '\n')
                 ++line, lineStart = scanned + 1;
@@ -365,19 +339,151 @@ void Checker::ReportUnmappable(std::string_view utf8, const std::vector<std::siz
     }
 }
 
+void Checker::ReportUtf8Fault(std::string_view utf8, const Utf8Fault& fault) {
+    m_bUtf8Fault = true;
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < fault.nOffset; ++i)
+        if (utf8[i] == '\n')
+            ++line, lineStart = i + 1;
+    int column = 1;
+    for (std::size_t i = lineStart; i < fault.nOffset; ++i)
+        column += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    const QString byte = QString::number(static_cast<unsigned char>(utf8[fault.nOffset]), 16)
+                             .toUpper()
+                             .rightJustified(2, u'0');
+    if (fault.kind == Utf8Fault::Kind::MarkButNotUtf8)
+        Report(line,
+               QStringLiteral("the file starts with a UTF-8 mark but is not UTF-8 (the first byte that is "
+                              "not, 0x%1, is at column %2); the program shows \"〓\" for every such byte "
+                              "(a Shift-JIS file must not start with the mark)")
+                   .arg(byte)
+                   .arg(column));
+    else if (m_encoding == QuizEncoding::Utf8)
+        Report(line, QStringLiteral("the file is UTF-8 up to line %1, column %2, where a byte (0x%3) is not "
+                                    "UTF-8; the program shows \"〓\" in its place")
+                         .arg(line)
+                         .arg(column)
+                         .arg(byte));
+    else
+        Report(line, QStringLiteral("the file is UTF-8 up to line %1, column %2, where a byte (0x%3) is not "
+                                    "UTF-8; so the program reads the whole file as Shift-JIS and garbles its "
+                                    "Japanese text")
+                         .arg(line)
+                         .arg(column)
+                         .arg(byte));
+}
+
 } // namespace
 
+bool IsBlankText(std::string_view cp932) {
+    for (std::size_t i = 0; i < cp932.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(cp932[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        if (c == 0x81 && i + 1 < cp932.size() && cp932[i + 1] == '\x40') {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+QString ShownText(std::string_view cp932) {
+    return QStringLiteral("\"%1\"").arg(FromCp932Start(cp932, kShownCharacters));
+}
+
+QString ShownText(const QString& text) {
+    if (text.size() <= kShownCharacters)
+        return QStringLiteral("\"%1\"").arg(text);
+    return QStringLiteral("\"%1…\"").arg(text.left(kShownCharacters));
+}
+
+std::vector<QuestionProblem> CheckQuestionCounts(const QuizHeader& header) {
+    using Part = QuestionProblem::Part;
+    std::vector<QuestionProblem> problems;
+    const int counts[3] = {header.nQuestionLines, header.nChoices, header.nExplanationLines};
+    const char* names[3] = {"question lines", "choices", "explanation lines"};
+    const Part parts[3] = {Part::Question, Part::Choice, Part::Explanation};
+    for (int i = 0; i < 3; ++i) {
+        if (counts[i] > CKEPIRODoc::kMaxGroupLines)
+            return {{parts[i], 0, true,
+                     QStringLiteral("%1 %2, more than %3")
+                         .arg(counts[i])
+                         .arg(QLatin1String(names[i]))
+                         .arg(CKEPIRODoc::kMaxGroupLines)}};
+        if (counts[i] < 0)
+            problems.push_back({parts[i], 0, false,
+                                QStringLiteral("the header gives %1 %2; the program reads none")
+                                    .arg(counts[i])
+                                    .arg(QLatin1String(names[i]))});
+    }
+    if (header.nChoices > 5)
+        problems.push_back({Part::Choice, 5, false,
+                            QStringLiteral("%1 choices, but a question holds five; the program reads past "
+                                           "choices 6 to %1 and drops them")
+                                .arg(header.nChoices)});
+    if (header.nAnswers != 1 && header.nAnswers != 2)
+        problems.push_back({Part::Answers, 0, false,
+                            QStringLiteral("%1 correct answers; a question is answered with one or two")
+                                .arg(header.nAnswers)});
+    if (header.nChoices == 0)
+        problems.push_back({Part::Choice, 0, false, QStringLiteral("the question has no choice")});
+    else if ((header.nAnswers == 1 || header.nAnswers == 2) && header.nAnswers > header.nChoices)
+        problems.push_back(
+            {Part::Answers, 0, false,
+             QStringLiteral("%1 correct answers but only %2 %3")
+                 .arg(header.nAnswers)
+                 .arg(header.nChoices)
+                 .arg(header.nChoices == 1 ? QStringLiteral("choice") : QStringLiteral("choices"))});
+    return problems;
+}
+
+std::vector<QuestionProblem> CheckQuestionTexts(bool questionBlank, const std::vector<std::string>& choices,
+                                                int nAnswers) {
+    using Part = QuestionProblem::Part;
+    std::vector<QuestionProblem> problems;
+    if (questionBlank)
+        problems.push_back({Part::Question, 0, false,
+                            QStringLiteral("the question text is empty; the drill shows only its number")});
+    for (std::size_t k = 0; k < choices.size(); ++k)
+        if (!choices[k].empty() && IsBlankText(choices[k]))
+            problems.push_back({Part::Choice, static_cast<int>(k), false,
+                                QStringLiteral("choice %1 holds only blanks; the drill shows an empty "
+                                               "button for it")
+                                    .arg(k + 1)});
+    // A lone choice is completed to a true/false pair only when it is exactly "○" or "×".
+    if (choices.size() == 1 && nAnswers == 1 && choices[0] != kMaru && choices[0] != kBatsu) {
+        QString hint;
+        for (std::string_view lookalike : kMaruLookalikes)
+            if (choices[0] == lookalike)
+                hint = QStringLiteral(" (%1 only looks like \"○\")").arg(ShownText(lookalike));
+        problems.push_back({Part::Choice, 0, false,
+                            QStringLiteral("its only choice %1 is neither exactly \"○\" nor exactly \"×\", "
+                                           "so it is shown alone and is always right%2")
+                                .arg(ShownText(choices[0]), hint)});
+    }
+    return problems;
+}
+
 int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out) {
+    const Utf8Fault fault = FindUtf8Fault(bytes);
     // A UTF-8 file is checked as the reader sees it: converted to code page 932 line for line.
     if (DetectQuizEncoding(bytes) == QuizEncoding::Utf8) {
-        bytes.remove_prefix(Utf8BomLength(bytes));
+        const std::size_t mark = Utf8BomLength(bytes);
+        bytes.remove_prefix(mark);
         std::vector<std::size_t> unmappable;
         const std::string converted = Utf8ToCp932(bytes, &unmappable);
         Checker checker(converted, QuizEncoding::Utf8, name, out);
+        if (fault.kind != Utf8Fault::Kind::None)
+            checker.ReportUtf8Fault(bytes, {fault.kind, fault.nOffset - mark});
         checker.ReportUnmappable(bytes, unmappable);
         return checker.Run();
     }
     Checker checker(bytes, QuizEncoding::ShiftJis, name, out);
+    if (fault.kind == Utf8Fault::Kind::StrayBytes)
+        checker.ReportUtf8Fault(bytes, fault);
     return checker.Run();
 }
 
@@ -385,9 +491,10 @@ int CheckQuizFile(const QString& path, QTextStream& out, QTextStream& err) {
     QString reason;
     QByteArray data;
     if (!ReadRegularFile(path, data, &reason)) {
-        err << QStringLiteral("kepiro: cannot read ") << path << QStringLiteral(": ") << reason << Qt::endl;
+        err << QStringLiteral("kepiro: cannot read ") << ShownFileName(path) << QStringLiteral(": ") << reason
+            << Qt::endl;
         return 2;
     }
-    return CheckQuizBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), path,
-                          out);
+    return CheckQuizBytes(std::string_view(data.constData(), static_cast<std::size_t>(data.size())),
+                          ShownFileName(path), out);
 }

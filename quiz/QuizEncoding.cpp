@@ -29,7 +29,9 @@ void Utf8Scanner::Feed(std::string_view bytes) {
                 }
                 if (m_nLength == 3 && m_nCodePoint == 0xFEFF && m_nSeen == 2)
                     m_bBom = true;
-                m_bMultiByte = true;
+                // Two bytes from 0xA1 up are also two half-width kana in code page 932.
+                if (m_nLength > 2 || c < 0xA1)
+                    m_bMultiByte = true;
             }
             continue;
         }
@@ -77,6 +79,30 @@ QuizEncoding DetectQuizEncoding(std::FILE* file) {
 
 std::size_t Utf8BomLength(std::string_view bytes) {
     return bytes.substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+}
+
+Utf8Fault FindUtf8Fault(std::string_view bytes) {
+    Utf8Fault fault;
+    std::size_t nInvalid = 0, nConvincing = 0;
+    for (std::size_t at = Utf8BomLength(bytes); at < bytes.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes, at);
+        if (length == 0) {
+            if (nInvalid++ == 0)
+                fault.nOffset = at;
+            ++at;
+            continue;
+        }
+        if (length > 2 || (length == 2 && static_cast<unsigned char>(bytes[at + 1]) < 0xA1))
+            ++nConvincing;
+        at += length;
+    }
+    if (nInvalid == 0)
+        return fault;
+    if (nConvincing > nInvalid)
+        fault.kind = Utf8Fault::Kind::StrayBytes;
+    else if (Utf8BomLength(bytes))
+        fault.kind = Utf8Fault::Kind::MarkButNotUtf8;
+    return fault;
 }
 
 std::unique_ptr<LineSource> OpenQuizLines(std::FILE* file) {

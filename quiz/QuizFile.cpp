@@ -1,5 +1,6 @@
 #include "quiz/QuizFile.h"
 
+#include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
@@ -9,14 +10,29 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+int CannotRead(const QString& path, const QString& reason) {
+    std::fprintf(stderr, "kepiro: cannot read %s: %s\n", ShownFileName(path).toUtf8().constData(),
+                 reason.toUtf8().constData());
+    return 2;
+}
+
+} // namespace
+
 int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
     QString reason;
     std::FILE* file = OpenRegularFile(path, &reason);
-    if (!file) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
-                     reason.toUtf8().constData());
-        return 2;
+    if (!file)
+        return CannotRead(path, reason);
+    // A file whose reading fails at once (an I/O error) is no quiz the reader should reject.
+    const int first = std::getc(file);
+    if (first == EOF && std::ferror(file)) {
+        const int error = errno;
+        std::fclose(file);
+        return CannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
     }
+    std::ungetc(first, file);
     int error = 0;
     try {
         doc.LoadQuestionSet(*OpenQuizLines(file));
@@ -25,10 +41,8 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
         error = ENOMEM;
     }
     std::fclose(file);
-    if (error) {
-        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", path.toUtf8().constData(),
-                     error == EFBIG ? "it is larger than 256 MiB" : std::strerror(error));
-        return 2;
-    }
+    if (error)
+        return CannotRead(path, error == EFBIG ? QStringLiteral("it is larger than 256 MiB")
+                                               : QString::fromLocal8Bit(std::strerror(error)));
     return doc.m_bLoaded ? 0 : 1;
 }

@@ -2,10 +2,13 @@
 
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizCheck.h"
 #include "quiz/QuizEncoding.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <csv.h>
 #include <optional>
 
@@ -22,8 +25,13 @@ const std::array<QString, kColumns> kEnglishNames = {
     QStringLiteral("choice2"),  QStringLiteral("choice3"),    QStringLiteral("choice4"),
     QStringLiteral("choice5"),  QStringLiteral("explanation")};
 
+// Full-width letters and digits name a column as their half-width forms do ("選択肢１").
+QString HalfWidth(const QString& text) {
+    return text.normalized(QString::NormalizationForm_KC).trimmed();
+}
+
 std::optional<Column> ColumnNamed(const QString& name) {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = HalfWidth(name);
     for (int c = 0; c < kColumns; ++c)
         if (trimmed == kJapaneseNames[c] || trimmed.compare(kEnglishNames[c], Qt::CaseInsensitive) == 0)
             return static_cast<Column>(c);
@@ -48,6 +56,37 @@ void OnRowEnd(int, void* user) {
 // Cells keep their blanks: a question may begin with one.
 int NoSpace(unsigned char) {
     return 0;
+}
+
+// The cells of the first row as `delimiter` splits it; none when the row cannot be read so. Only
+// the lines up to the end of the row are parsed.
+std::vector<std::string> FirstRow(std::string_view table, char delimiter) {
+    csv_parser parser;
+    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
+        return {};
+    csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+    csv_set_space_func(&parser, NoSpace);
+    Rows rows;
+    bool failed = false;
+    for (std::size_t pos = 0; pos < table.size() && rows.rows.empty() && !failed;) {
+        const std::size_t end = std::min(table.find('\n', pos), table.size() - 1) + 1;
+        failed = csv_parse(&parser, table.data() + pos, end - pos, OnField, OnRowEnd, &rows) != end - pos;
+        pos = end;
+    }
+    if (!failed && rows.rows.empty())
+        failed = csv_fini(&parser, OnField, OnRowEnd, &rows) != 0;
+    csv_free(&parser);
+    if (failed || rows.rows.empty())
+        return {};
+    return std::move(rows.rows.front());
+}
+
+const char kDelimiters[] = {',', '\t', ';'};
+
+QString DelimiterName(char delimiter) {
+    return delimiter == ','    ? QStringLiteral("comma")
+           : delimiter == '\t' ? QStringLiteral("tab")
+                               : QStringLiteral("semicolon");
 }
 
 // A cell's lines: CR LF and a lone CR end a line as LF does.
@@ -79,6 +118,7 @@ QString ColumnLetters(int column) {
 
 class Importer {
 public:
+    // `delimiter` is what the file's name suggests; the header row has the last word.
     Importer(std::string_view table, char delimiter) : m_table(table), m_delimiter(delimiter) {}
     TableImport Run();
 
@@ -86,8 +126,14 @@ private:
     void Problem(int row, int column, const QString& message) {
         m_result.problems.push_back({row, column, message});
     }
+    // Settles the delimiter from the header row: the one that splits it into the most column
+    // names. False, with a problem, when no delimiter gives one.
+    bool ChooseDelimiter();
     bool Parse(Rows& rows);
     bool ReadHeader(const std::vector<std::string>& header);
+    // Reports a cell of a UTF-8 table that holds bytes that are not UTF-8; the first such cell
+    // says where the table stops being UTF-8.
+    bool CheckUtf8(const std::string& cell, int rowNumber, int column);
     // The cell in code page 932, or a problem for what it cannot be.
     std::string Cell(const std::vector<std::string>& row, int rowNumber, Column column);
     void AddRecord(const std::vector<std::string>& row, int rowNumber);
@@ -98,6 +144,7 @@ private:
     std::string_view m_table;
     char m_delimiter;
     bool m_bUtf8 = false;
+    bool m_bStrayReported = false;
     std::array<int, kColumns> m_columnOf{}; // 0 = absent, else the column number from 1
     int m_nHeaderCells = 0;
     std::string m_records;
@@ -117,8 +164,8 @@ bool Importer::Parse(Rows& rows) {
         Problem(
             static_cast<int>(rows.rows.size()) + 1, 0,
             QStringLiteral("the table cannot be read past here: %1 (a quotation mark inside a cell must be "
-                           "doubled, and a quoted cell must end with one)")
-                .arg(QString::fromLatin1(csv_strerror(csv_error(&parser)))));
+                           "doubled, and a quoted cell must end with one; cells are separated by a %2)")
+                .arg(QString::fromLatin1(csv_strerror(csv_error(&parser))), DelimiterName(m_delimiter)));
     csv_free(&parser);
     return parsed;
 }
@@ -126,18 +173,21 @@ bool Importer::Parse(Rows& rows) {
 bool Importer::ReadHeader(const std::vector<std::string>& header) {
     m_nHeaderCells = static_cast<int>(header.size());
     for (int i = 0; i < m_nHeaderCells; ++i) {
-        const QString name = Decode(header[static_cast<std::size_t>(i)]);
+        const std::string& cell = header[static_cast<std::size_t>(i)];
+        if (m_bUtf8 && !CheckUtf8(cell, 1, i + 1))
+            continue;
+        const QString name = Decode(cell);
         const auto column = ColumnNamed(name);
         if (!column) {
-            Problem(1, i + 1,
-                    QStringLiteral(
-                        "unknown column name \"%1\"; the names are 問題, 正解数, 選択肢1 to 選択肢5 and "
-                        "解説 (or question, answers, choice1 to choice5 and explanation)")
-                        .arg(name));
+            Problem(
+                1, i + 1,
+                QStringLiteral("unknown column name %1; the names are 問題, 正解数, 選択肢1 to 選択肢5 and "
+                               "解説 (or question, answers, choice1 to choice5 and explanation)")
+                    .arg(ShownText(name)));
         } else if (m_columnOf[*column]) {
             Problem(1, i + 1,
-                    QStringLiteral("the column \"%1\" is named twice (first in column %2)")
-                        .arg(name, ColumnLetters(m_columnOf[*column])));
+                    QStringLiteral("the column %1 is named twice (first in column %2)")
+                        .arg(ShownText(name), ColumnLetters(m_columnOf[*column])));
         } else {
             m_columnOf[*column] = i + 1;
         }
@@ -147,6 +197,57 @@ bool Importer::ReadHeader(const std::vector<std::string>& header) {
             Problem(1, 0,
                     QStringLiteral("the header row has no column \"%1\"").arg(kJapaneseNames[required]));
     return m_result.problems.empty();
+}
+
+bool Importer::CheckUtf8(const std::string& cell, int rowNumber, int column) {
+    const std::size_t bad = FirstInvalidUtf8(cell);
+    if (bad == std::string::npos)
+        return true;
+    const QString byte =
+        QString::number(static_cast<unsigned char>(cell[bad]), 16).toUpper().rightJustified(2, u'0');
+    if (m_bStrayReported) {
+        Problem(rowNumber, column, QStringLiteral("a byte (0x%1) is not UTF-8").arg(byte));
+    } else {
+        m_bStrayReported = true;
+        Problem(
+            rowNumber, column,
+            QStringLiteral("the table is UTF-8 up to row %1, column %2, where a byte (0x%3) is not UTF-8; "
+                           "save the table as UTF-8 again or mend that cell")
+                .arg(rowNumber)
+                .arg(ColumnLetters(column), byte));
+    }
+    return false;
+}
+
+bool Importer::ChooseDelimiter() {
+    char best = m_delimiter;
+    int bestNames = 0;
+    // The name's own delimiter first, so that it wins a tie.
+    std::vector<char> candidates{m_delimiter};
+    for (char delimiter : kDelimiters)
+        if (delimiter != m_delimiter)
+            candidates.push_back(delimiter);
+    for (char delimiter : candidates) {
+        int names = 0;
+        for (const std::string& cell : FirstRow(m_table, delimiter))
+            names += ColumnNamed(Decode(cell)).has_value();
+        if (names > bestNames)
+            best = delimiter, bestNames = names;
+    }
+    if (bestNames == 0) {
+        std::string_view header = m_table.substr(0, m_table.find_first_of("\r\n"));
+        const QString shown =
+            m_bUtf8 ? ShownText(QString::fromUtf8(header.data(), static_cast<qsizetype>(header.size())))
+                    : ShownText(header);
+        Problem(1, 0,
+                QStringLiteral("the header row %1 does not split into column names at a comma, a tab or a "
+                               "semicolon; its cells name the columns 問題, 正解数, 選択肢1 to 選択肢5 and "
+                               "解説 (or question, answers, choice1 to choice5 and explanation)")
+                    .arg(shown));
+        return false;
+    }
+    m_delimiter = best;
+    return true;
 }
 
 std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, Column column) {
@@ -160,9 +261,12 @@ std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, C
                     QStringLiteral("the cell holds bytes that are neither UTF-8 nor code page 932"));
         return cell;
     }
+    CheckUtf8(cell, rowNumber, at);
     std::vector<std::size_t> unmappable;
     std::string converted = Utf8ToCp932(cell, &unmappable);
     for (std::size_t offset : unmappable) {
+        if (Utf8SequenceLength(cell, offset) == 0)
+            continue;
         Problem(rowNumber, at,
                 QStringLiteral("the character %1 cannot be written in a quiz file (code page 932)")
                     .arg(DescribeUtf8Character(cell, offset)));
@@ -197,28 +301,58 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
                 QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
                                "and empty ones last")
                     .arg(k + 1));
-    if (nChoices == 0)
-        Problem(rowNumber, m_columnOf[kChoice1], QStringLiteral("the question has no choice"));
 
-    const QString count = QString::fromLatin1(answers).trimmed();
-    bool isNumber = !count.isEmpty();
+    // 正解数 may be typed with full-width digits; anything but a number is this cell's problem, and
+    // the rules below take the row as a one-answer question.
+    const QString count = HalfWidth(FromCp932(answers));
+    bool isNumber = !count.isEmpty() && count.size() <= 9;
     for (QChar c : count)
         isNumber = isNumber && c.isDigit() && c.unicode() < 0x80;
-    const int nAnswers = isNumber && count.size() <= 2 ? count.toInt() : -1;
-    if (nAnswers != 1 && nAnswers != 2)
+    const int nAnswers = isNumber ? count.toInt() : 1;
+    if (!isNumber)
         Problem(rowNumber, m_columnOf[kAnswers],
-                QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not \"%1\"")
-                    .arg(FromCp932(answers)));
-    else if (nChoices > 0 && nAnswers > nChoices)
-        Problem(rowNumber, m_columnOf[kAnswers],
-                QStringLiteral("正解数 is %1, but the row gives only %2 choice").arg(nAnswers).arg(nChoices));
+                QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not %1")
+                    .arg(ShownText(answers)));
+
+    // A true/false row holds its correct mark alone; "〇" and "◯" are taken for the "○" they look
+    // like, which the reader completes with "×".
+    static const std::string maru = "\x81\x9B";
+    if (nChoices == 1 && (choices[0] == "\x81\x5A" || choices[0] == "\x81\xFC"))
+        choices[0] = maru;
+
+    const std::vector<std::string> questionLines = CellLines(question);
+    const std::vector<std::string> explanationLines = CellLines(explanation);
+    QuizHeader header;
+    header.nQuestionLines = static_cast<int>(std::min<std::size_t>(questionLines.size(), INT_MAX));
+    header.nChoices = nChoices;
+    header.nExplanationLines = static_cast<int>(std::min<std::size_t>(explanationLines.size(), INT_MAX));
+    header.nAnswers = nAnswers;
+    std::vector<QuestionProblem> rules = CheckQuestionCounts(header);
+    if (rules.empty() || !rules.front().bRejects) {
+        const std::vector<QuestionProblem> texts = CheckQuestionTexts(
+            IsBlankText(question), std::vector<std::string>(choices.begin(), choices.begin() + nChoices),
+            nAnswers);
+        rules.insert(rules.end(), texts.begin(), texts.end());
+    }
+    for (const QuestionProblem& rule : rules) {
+        int column = m_columnOf[kAnswers];
+        if (rule.part == QuestionProblem::Part::Choice)
+            column = m_columnOf[kChoice1 + std::min(rule.nChoice, 4)];
+        else if (rule.part == QuestionProblem::Part::Question)
+            column = m_columnOf[kQuestion];
+        else if (rule.part == QuestionProblem::Part::Explanation)
+            column = m_columnOf[kExplanation];
+        if (rule.part == QuestionProblem::Part::Answers && !isNumber)
+            continue;
+        Problem(rowNumber, column,
+                rule.bRejects ? rule.message + QStringLiteral("; the program would reject the quiz")
+                              : rule.message);
+    }
 
     ++m_result.nQuestions;
     // Once the table has a problem no quiz is made; the rest of the rows are only checked.
     if (!m_result.problems.empty())
         return;
-    const std::vector<std::string> questionLines = CellLines(question);
-    const std::vector<std::string> explanationLines = CellLines(explanation);
     m_records += "v1.1:" + std::to_string(questionLines.size()) + ":" + std::to_string(nChoices) + ":" +
                  std::to_string(explanationLines.size()) + ":" + std::to_string(nAnswers) + "\r\n";
     for (const std::string& line : questionLines)
@@ -230,8 +364,22 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
 }
 
 TableImport Importer::Run() {
-    m_bUtf8 = DetectQuizEncoding(m_table) == QuizEncoding::Utf8;
+    const Utf8Fault fault = FindUtf8Fault(m_table);
+    if (fault.kind == Utf8Fault::Kind::MarkButNotUtf8) {
+        Problem(0, 0,
+                QStringLiteral("the file starts with a UTF-8 mark but is not UTF-8; save it again as UTF-8, "
+                               "or as Shift-JIS without the mark"));
+        return std::move(m_result);
+    }
+    // A UTF-8 table with a stray byte in it stays UTF-8: the byte is reported where it is.
+    m_bUtf8 = DetectQuizEncoding(m_table) == QuizEncoding::Utf8 || fault.kind == Utf8Fault::Kind::StrayBytes;
     m_table.remove_prefix(Utf8BomLength(m_table));
+    if (m_table.find_first_not_of("\r\n") == std::string_view::npos) {
+        Problem(1, 0, QStringLiteral("the table is empty; its first row names the columns"));
+        return std::move(m_result);
+    }
+    if (!ChooseDelimiter())
+        return std::move(m_result);
     Rows rows;
     const bool parsed = Parse(rows);
     if (rows.rows.empty()) {

@@ -11,8 +11,10 @@
 // under a header row that names the columns, in any order: 問題 (question), 正解数 (number of
 // correct choices), 選択肢1 to 選択肢5 (choices, the correct ones first), 解説 (explanation), or
 // their English names question, answers, choice1 to choice5, explanation. Cells may hold line
-// breaks in the question and the explanation. Tables are CSV (RFC 4180) or tab-separated text, in
-// UTF-8 with or without a byte-order mark or in code page 932, told apart as quiz files are.
+// breaks in the question and the explanation. Full-width digits and letters in the header row and
+// in 正解数 read as their half-width forms. Tables are CSV (RFC 4180), tab-separated or
+// semicolon-separated text, in UTF-8 with or without a byte-order mark or in code page 932, told
+// apart as quiz files are.
 
 // What a table file is by its name: tab-separated for ".tsv" and ".txt", CSV otherwise.
 char TableDelimiter(const QString& fileName);
@@ -33,7 +35,10 @@ struct TableImport {
 };
 
 // Reads a table and writes a quiz of its rows in the header record form, code page 932 with
-// CR LF. Every row is checked first: with any problem no quiz is made.
+// CR LF. Every row is checked first, with the rules the checker applies to a quiz file: with any
+// problem no quiz is made. The delimiter is the one of comma, tab and semicolon that splits the
+// header row into the most column names; `delimiter` (from the file's name) wins a tie. A
+// true/false row may give its mark as "〇" or "◯": it is written as "○".
 TableImport ImportQuizTable(std::string_view table, char delimiter);
 
 // Writes questions as a table: UTF-8 with a byte-order mark, CR LF, the Japanese header row, one

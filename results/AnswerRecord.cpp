@@ -1,11 +1,11 @@
 #include "results/AnswerRecord.h"
 
+#include "platform/FileName.h"
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/RecordFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cctype>
 #include <cstdio>
@@ -72,8 +72,9 @@ void CKEPIRODoc::SaveAnswerRecord() {
 // The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
 // ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself.
 std::string AnswerRecordFileName(const QString& quizPath) {
-    QFileInfo info(quizPath);
-    std::string name = FileNameLower(QFile::encodeName(info.fileName()).toStdString());
+    const QFileInfo info(AbsoluteFileName(quizPath));
+    // The quiz's name may hold bytes that are not UTF-8: the record's name keeps them.
+    std::string name = FileNameLower(FileNameBytes(info.fileName()).toStdString());
     bool replaced = false;
     for (std::size_t at = name.find(".kwz"); at != std::string::npos; at = name.find(".kwz", at + 4)) {
         name.replace(at, 4, ".hkd");
@@ -81,7 +82,7 @@ std::string AnswerRecordFileName(const QString& quizPath) {
     }
     if (!replaced)
         name += ".hkd";
-    return QFile::encodeName(info.absolutePath()).toStdString() + "/" + name;
+    return FileNameBytes(info.absolutePath()).toStdString() + "/" + name;
 }
 
 bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats) {

@@ -1,14 +1,13 @@
 #include "results/RecordFile.h"
 
+#include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
-
-#include <QFile>
 
 namespace RecordFile {
 
 std::FILE* OpenForReading(const std::string& fileName) {
-    return OpenRegularFile(QFile::decodeName(fileName.c_str()));
+    return OpenRegularFile(FileNameFromBytes(QByteArray::fromStdString(fileName)));
 }
 
 bool Write(const std::string& fileName, const std::string& text) {

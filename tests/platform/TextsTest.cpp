@@ -1,5 +1,7 @@
 #include "platform/Texts.h"
 
+#include "platform/FileName.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -134,6 +136,33 @@ TEST(FileNames, LowerCasesAsciiLettersOnly) {
               "a");
     // Full-width "Ａ" (EF BC A1) is no ASCII letter.
     EXPECT_EQ(FileNameLower("\xEF\xBC\xA1"), "\xEF\xBC\xA1");
+    // A Shift-JIS name: "テスト" is 83 65 83 58 83 67, its second bytes "e", "X" and "g" stay.
+    EXPECT_EQ(FileNameLower("\x83\x65\x83\x58\x83\x67.KWZ"), "\x83\x65\x83\x58\x83\x67.kwz");
+}
+
+// A name in bytes that are not UTF-8 comes back to its very bytes, and shows with U+FFFD for each.
+TEST(FileNames, KeepEveryByteOfANameAndShowWhatIsNoUtf8AsReplaced) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    } cases[] = {
+        {"UTF-8", "/tmp/\xE3\x83\x86.kwz", QStringLiteral("/tmp/テ.kwz")},
+        {"Shift-JIS", "\x83\x65\x83\x58\x83\x67.kwz", QStringLiteral("\uFFFDe\uFFFDX\uFFFDg.kwz")},
+        {"cut UTF-8", "a\xE3\x83", QStringLiteral("a\uFFFD\uFFFD")},
+        {"encoded surrogate", "\xED\xB2\x80", QStringLiteral("\uFFFD\uFFFD\uFFFD")},
+        {"overlong slash", "\xC0\xAF", QStringLiteral("\uFFFD\uFFFD")},
+        {"four-byte character then a stray byte", "\xF0\xA0\xAE\xB7\xFF", QStringLiteral("𠮷\uFFFD")},
+    };
+    for (const auto& c : cases) {
+        const QString name = FileNameFromBytes(c.bytes);
+        EXPECT_EQ(FileNameBytes(name), c.bytes) << c.name;
+        EXPECT_EQ(ShownFileName(name), c.shown) << c.name;
+        // The folder and the file's name are pure string operations: they keep the bytes.
+        EXPECT_EQ(FileNameBytes(AbsoluteFileName(name)),
+                  c.bytes.startsWith('/') ? c.bytes : FileNameBytes(AbsoluteFileName(".")) + '/' + c.bytes)
+            << c.name;
+    }
 }
 
 } // namespace

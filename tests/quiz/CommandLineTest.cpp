@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -256,4 +257,97 @@ TEST(CommandLine, ImportWithProblemsWritesNothing) {
     EXPECT_EQ(RunKepiro({"--import", table}).exitCode, 2) << "-o is needed";
     EXPECT_EQ(RunKepiro({"--dump", table, "-o", quiz}).exitCode, 2) << "-o is for tables only";
     EXPECT_EQ(RunKepiro({"--import", dir.filePath("missing.csv"), "-o", quiz}).exitCode, 2);
+}
+
+// Every mode gives 2, with the system's reason, for a file that cannot be read, and 1 for a file
+// that is no quiz (or no table).
+TEST(CommandLine, EveryModeTellsAFileThatCannotBeReadFromOneThatIsNoQuiz) {
+    QTemporaryDir dir;
+    const QString rejected = WriteFile(dir, "bad.kwz", "1\r\nnot a record\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kwz"));
+    const struct {
+        QString file;
+        int code;
+        const char* reason;
+    } files[] = {
+        {dir.filePath("missing.kwz"), 2, "No such file or directory"},
+        {dir.filePath("folder.kwz"), 2, "it is a folder"},
+        // A regular file whose reading fails.
+        {"/proc/self/mem", 2, "Input/output error"},
+        {rejected, 1, nullptr},
+    };
+    const QString out = dir.filePath("out.csv");
+    for (const auto& f : files) {
+        for (const QStringList& arguments :
+             {QStringList{"--check", f.file}, QStringList{"--dump", f.file}, QStringList{"--stats", f.file},
+              QStringList{"--export", f.file, "-o", out}, QStringList{"--import", f.file, "-o", out}}) {
+            const QString what = arguments.join(' ');
+            const Outcome result = RunKepiro(arguments);
+            EXPECT_EQ(result.exitCode, f.code) << what.toStdString() << "\n" << result.err.constData();
+            if (f.reason) {
+                EXPECT_EQ(QString::fromUtf8(result.err).trimmed(),
+                          QStringLiteral("kepiro: cannot read %1: %2").arg(f.file, QLatin1String(f.reason)))
+                    << what.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// Standard output that cannot take what a mode prints is exit code 2, with the reason.
+TEST(CommandLine, OutputThatCannotBeWrittenIsExitTwoWithTheReason) {
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    const QString sample = QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz");
+    for (const QStringList& arguments :
+         {QStringList{"--check", sample}, QStringList{"--stats", sample}, QStringList{"--history", sample},
+          QStringList{"--dump", sample}, QStringList{"--help"}, QStringList{"--version"}}) {
+        const Outcome result = RunKepiro(arguments, "/dev/full");
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.err.contains("cannot write") && result.err.contains("No space left on device"))
+            << arguments.join(' ').toStdString() << ": " << result.err.constData();
+    }
+}
+
+// A quiz whose name is in Shift-JIS bytes opens by those bytes in every mode; messages show the
+// bytes that are not UTF-8 as U+FFFD.
+TEST(CommandLine, QuizWithAShiftJisNameOpensByItsBytes) {
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    auto write = [&](const QByteArray& name, const QByteArray& bytes) {
+        std::FILE* file = std::fopen((folder + "/" + name).constData(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), file);
+        std::fclose(file);
+    };
+    write("\x83\x65\x83\x58\x83\x67.kwz", "1\r\nv1.1:1:1:0:1\r\nQ\r\n\x81\x9B\r\n\r\n"); // テスト.kwz
+    write("\x83\x65\x83\x58\x83\x67.csv", "question,answers,choice1\r\nQ,1,\xE2\x97\x8B\r\n");
+    // The shell hands kepiro the bytes: QProcess would pass the name as UTF-8 text.
+    auto run = [&](const QString& arguments) {
+        QProcess process;
+        process.setWorkingDirectory(dir.path());
+        process.start("/bin/sh",
+                      {"-c", "N=$(printf '\\203\\145\\203\\130\\203\\147'); exec \"$0\" " + arguments,
+                       QCoreApplication::applicationDirPath() + "/kepiro"});
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return Outcome{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    const QByteArray shown = "\xEF\xBF\xBD"
+                             "e\xEF\xBF\xBD"
+                             "X\xEF\xBF\xBD"
+                             "g";
+    Outcome result = run("--check \"$N.kwz\"");
+    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+    EXPECT_EQ(result.out, shown + ".kwz: OK, 1 question (0 plain form, 1 header form), Shift-JIS\n");
+    for (const char* arguments : {"--dump \"$N.kwz\"", "--stats \"$N.kwz\"", "--export \"$N.kwz\" -o out.csv",
+                                  "--import \"$N.csv\" -o out.kwz"}) {
+        result = run(arguments);
+        EXPECT_EQ(result.exitCode, 0) << arguments << ": " << result.err.constData();
+    }
+    // A name that does not exist is shown, not lost.
+    result = run("--check \"$N.missing\"");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, "kepiro: cannot read " + shown + ".missing: No such file or directory\n");
 }

@@ -40,6 +40,11 @@ TEST(QuizEncoding, DecidesTheWholeFileFromItsBytes) {
         {"surrogate", "\xED\xA0\x80", QuizEncoding::ShiftJis},
         {"UTF-8 then one Shift-JIS character", "\xE6\x97\xA5\x82\xA0", QuizEncoding::ShiftJis},
         {"four-byte character", "\xF0\xA0\xAE\xB7", QuizEncoding::Utf8},
+        // "ﾈｺ" (C8 BA) after ASCII is also one two-byte UTF-8 character: it stays Shift-JIS.
+        {"ASCII and pairs of half-width kana", "1\r\n\xC8\xBA\r\n\xC3\xA1\xDF\xBF", QuizEncoding::ShiftJis},
+        // "Ж" (D0 96): its second byte is below the kana.
+        {"two-byte UTF-8 no kana pair can be", "\xD0\x96", QuizEncoding::Utf8},
+        {"a kana pair, then a character no kana pair can be", "\xC8\xBA\xD0\x96", QuizEncoding::Utf8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetectQuizEncoding(c.bytes), c.expected) << c.name;
@@ -50,6 +55,34 @@ TEST(QuizEncoding, DecidesTheWholeFileFromItsBytes) {
         EXPECT_EQ(scanner.Result(), c.expected) << c.name << " (byte by byte)";
     }
     EXPECT_EQ(DetectQuizEncoding(ReadAll(PROJECT_SOURCE_DIR "/samples/sample.kwz")), QuizEncoding::ShiftJis);
+}
+
+// What went wrong in a file meant as UTF-8, for the checker's and the import's messages.
+TEST(QuizEncoding, FindsTheFirstByteOfAUtf8FileThatIsNotUtf8) {
+    using Kind = Utf8Fault::Kind;
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC"; // 日本 in UTF-8
+    const std::string sjis = "\x93\xFA\x96\x7B\x8C\xEA";  // 日本語 in Shift-JIS
+    const struct {
+        const char* name;
+        std::string bytes;
+        Kind kind;
+        std::size_t offset;
+    } cases[] = {
+        {"UTF-8", nihon, Kind::None, 0},
+        {"Shift-JIS", sjis + "\r\n" + sjis, Kind::None, 0},
+        {"UTF-8 with one Latin-1 byte", nihon + "caf\xE9," + nihon, Kind::StrayBytes, 9},
+        {"UTF-8 with one Shift-JIS character", "\xEF\xBB\xBF" + nihon + nihon + "\x82\xA0", Kind::StrayBytes,
+         15},
+        {"mark, then Shift-JIS", "\xEF\xBB\xBF" + sjis, Kind::MarkButNotUtf8, 3},
+        {"Shift-JIS with one UTF-8-looking character", "\xE3\x81\x82" + sjis + sjis, Kind::None, 0},
+    };
+    for (const auto& c : cases) {
+        const Utf8Fault fault = FindUtf8Fault(c.bytes);
+        EXPECT_EQ(fault.kind, c.kind) << c.name;
+        if (c.kind != Kind::None) {
+            EXPECT_EQ(fault.nOffset, c.offset) << c.name;
+        }
+    }
 }
 
 TEST(QuizEncoding, ConvertsUtf8ToCodePage932WithAMarkForWhatItCannotHold) {

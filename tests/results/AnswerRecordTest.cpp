@@ -1,3 +1,6 @@
+#include "results/AnswerRecord.h"
+
+#include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "support/ModalHelper.h"
 
@@ -188,6 +191,17 @@ TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
         EXPECT_EQ(doc.m_strRecordFile, QFile::encodeName(Path(QString::fromUtf8(record))).toStdString())
             << quiz;
     }
+    // A quiz named in Shift-JIS bytes ("テスト", whose second bytes are "e", "X" and "g") has its
+    // record named from the same bytes, relative names too.
+    const QByteArray folder = QFile::encodeName(dir.path());
+    EXPECT_EQ(AnswerRecordFileName(FileNameFromBytes(folder + "/\x83\x65\x83\x58\x83\x67.KWZ")),
+              folder.toStdString() + "/\x83\x65\x83\x58\x83\x67.hkd");
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    EXPECT_EQ(AnswerRecordFileName(FileNameFromBytes("\x83\x65\x83\x58\x83\x67.kwz")),
+              QFile::encodeName(QDir::currentPath()).toStdString() + "/\x83\x65\x83\x58\x83\x67.hkd");
+    QDir::setCurrent(current);
+
     // After a new-document command the record stays the loaded quiz's own.
     doc.OnNewDocument();
     LoadFor("ignored", 1);

@@ -84,12 +84,14 @@ TEST_F(Report, StatsWithoutARecordCountsZeroAndCreatesNone) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Quiz.KWZ"});
 }
 
-TEST_F(Report, StatsOfAQuizThatCannotBeReadNamesItAndExitsWithOne) {
+// As in every mode: 2 for a file that cannot be read, 1 for one that is no quiz.
+TEST_F(Report, StatsOfAQuizThatCannotBeReadNamesItAndExitsWithTwoOrOne) {
     Write("bad.kwz", "1\r\nnot a record\r\n");
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder.kwz"));
-    for (const char* name : {"missing.kwz", "bad.kwz", "folder.kwz"}) {
+    const std::pair<const char*, int> cases[] = {{"missing.kwz", 2}, {"folder.kwz", 2}, {"bad.kwz", 1}};
+    for (const auto& [name, code] : cases) {
         const Outcome result = Run({"--stats", name});
-        EXPECT_EQ(result.exitCode, 1) << name;
+        EXPECT_EQ(result.exitCode, code) << name;
         EXPECT_TRUE(result.out.isEmpty()) << name;
         EXPECT_TRUE(result.err.contains(name)) << name << ": " << result.err.constData();
     }
