@@ -7,15 +7,25 @@
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
 #include "platform/FileName.h"
+#include "platform/WaveDevice.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTranslator>
 
 CKEPIROApp* CKEPIROApp::s_pApp = nullptr;
+
+namespace {
+
+// How long after the main window shows the work it does not need begins.
+constexpr int kAfterShowMs = 300;
+
+} // namespace
 
 CKEPIROApp::CKEPIROApp() {
     s_pApp = this;
@@ -53,8 +63,6 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
     m_recentFiles.ReadList();
     m_document = std::make_unique<CKEPIRODoc>();
     m_pDocument = m_document.get();
-    RegisterShellFileTypes(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
-                           m_bUpdateShellDatabases);
 
     const CommandLine line = ParseCommandLine(arguments);
     const QString fileName = line.files.isEmpty() ? QString() : line.files.constFirst();
@@ -66,6 +74,14 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
         OnFileNew();
 
     m_pMainWnd->show();
+    // What the first window does not need comes once it shows: the menu entry and file type
+    // (written only when they changed) and the sound output, warmed up so that the first sound
+    // starts at once.
+    QTimer::singleShot(kAfterShowMs, m_pMainWnd, [this] {
+        RegisterShellFileTypes(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
+                               m_bUpdateShellDatabases);
+        QThreadPool::globalInstance()->start([] { WarmUpWaveOut(); });
+    });
     return true;
 }
 

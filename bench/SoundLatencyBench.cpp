@@ -8,7 +8,7 @@
 //   restart: the previous sound still plays and is stopped first, as for quick correct answers;
 //            its SDL device is kept and plays the new sound.
 
-#include "platform/WaveDevice.h"
+#include "platform/audio/SdlWaveDevice.h"
 #include "sound/CWinDA.h"
 #include "sound/PlayWave.h"
 

@@ -287,15 +287,20 @@ TEST_F(InstalledOnScreen, OnlyAProgramOutsideAnInstalledTreeRegistersItselfForTh
         QString program;
         bool registers;
     } cases[] = {
-        {Installed(QStringLiteral("bin/kepiro")), false},
         {copy, true},
+        {Installed(QStringLiteral("bin/kepiro")), false},
     };
     const QString data = home.filePath(QStringLiteral("data"));
+    const QString desktop = data + QStringLiteral("/applications/kepiro.desktop");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program.toStdString());
         QDir(data).removeRecursively();
         ASSERT_TRUE(StartAndWaitForWindow(c.program, QStringLiteral("^無題 - KEPIRO$")));
-        const QByteArray entry = ReadFile(data + QStringLiteral("/applications/kepiro.desktop"));
+        // The entry is written once the window shows; the copy above shows how soon that is, so
+        // the installed program is given several times as long to write nothing.
+        WaitFor([&] { return QFile::exists(desktop) && QFile::exists(data + "/mime/packages/kepiro.xml"); },
+                c.registers ? 10000 : 2000);
+        const QByteArray entry = ReadFile(desktop);
         EXPECT_EQ(!entry.isEmpty(), c.registers);
         EXPECT_EQ(QFile::exists(data + QStringLiteral("/mime/packages/kepiro.xml")), c.registers);
         if (c.registers) {

@@ -3,7 +3,7 @@
 // the SDL driver the environment names. Exit code 0 when the sound played, 1 otherwise.
 #include "DeviceRecorder.h"
 #include "platform/Profile.h"
-#include "platform/WaveDevice.h"
+#include "platform/audio/SdlWaveDevice.h"
 #include "sound/CWinDA.h"
 #include "sound/SoundFile.h"
 

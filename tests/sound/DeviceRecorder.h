@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveDevice.h"
+#include "platform/audio/SdlWaveDevice.h"
 
 #include <chrono>
 #include <condition_variable>

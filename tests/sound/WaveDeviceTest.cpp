@@ -1,4 +1,4 @@
-#include "platform/WaveDevice.h"
+#include "platform/audio/SdlWaveDevice.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,0 +1,14 @@
+#pragma once
+
+// Parts of the program that the first window does not need (the sound output, the drill history
+// and its charts, the spreadsheet tables) are shared libraries of their own, loaded when first
+// needed, so that the program starts without loading them and the libraries below them.
+
+// The address of `symbol` in the module `name` ("kepiro_audio" is libkepiro_audio.so), loading
+// the module at the first call: from the program's folder, then from ../lib/kepiro/ beside it. A
+// program linked with the module finds it in itself. Null when the module or the symbol cannot be
+// found; ModuleError then says why.
+void* ModuleSymbol(const char* name, const char* symbol);
+
+// Why the last ModuleSymbol of this thread gave null.
+const char* ModuleError();
