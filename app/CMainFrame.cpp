@@ -113,8 +113,6 @@ CKEPIROView* CMainFrame::GetActiveView() const {
 
 void CMainFrame::OnUpdateFrameTitle(const QString& documentName) {
     setWindowTitle(documentName + QStringLiteral(" - KEPIRO"));
-    // The progress window shows the quiz the caption names.
-    CProgressDlg::RefreshIfOpen();
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& files) {

@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/CModeSelectDlg.h"
 #include "results/CProgressDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
@@ -16,14 +17,18 @@
 #include <QBarSet>
 #include <QChart>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -289,6 +294,88 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     ASSERT_EQ(app.OpenDocumentFile(other), CKEPIRODoc::OpenOutcome::Read);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("成績 - other.kwz"));
     EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 0);
+}
+
+// Two quizzes with records of their own; each way of opening a quiz while the window is open
+// switches it to the other quiz and its record.
+TEST_F(ProgressCommand, EveryWayOfOpeningAnotherQuizShowsThatQuizsRecord) {
+    const QString first = WriteTwoQuestionQuiz(folder, QStringLiteral("first.kwz"));
+    const QString second = WriteTwoQuestionQuiz(folder, QStringLiteral("second.kwz"));
+    WriteBytes(folder.filePath(QStringLiteral("first.hkd")), "'hkd2\r\n2/2\r\n1/1\r\n");
+    WriteBytes(folder.filePath(QStringLiteral("second.hkd")), "'hkd2\r\n0/3\r\n0/0\r\n");
+    const QString firstSummary = QStringLiteral("出題済み 2/2問　正解率 100.0%　ドリル 0回　合計 0秒");
+    const QString secondSummary = QStringLiteral("出題済み 1/2問　正解率 0.0%　ドリル 0回　合計 0秒");
+
+    MessageBoxRecorder boxes;
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), first}));
+    CProgressDlg* window = CProgressDlg::ShowProgress(app.m_pMainWnd);
+    ASSERT_EQ(window->m_pSummary->text(), firstSummary);
+
+    // Answers the file dialog with `path`, then the setup dialog with Enter.
+    auto chooseInFileDialog = [](const QString& path) {
+        WhenModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            WhenModal([](QWidget* setup) {
+                EXPECT_NE(dynamic_cast<CModeSelectDlg*>(setup), nullptr);
+                QTest::keyClick(setup, Qt::Key_Return);
+            });
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    auto acceptSetup = [] { WhenModal([](QWidget* setup) { QTest::keyClick(setup, Qt::Key_Return); }); };
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+        QString title, summary;
+    };
+    const Way ways[] = {
+        {"the File menu's Open",
+         [&] {
+             chooseInFileDialog(second);
+             app.OnFileOpen();
+         },
+         QStringLiteral("成績 - second.kwz"), secondSummary},
+        {"the recent list",
+         [&] {
+             ASSERT_EQ(app.m_recentFiles.Files().value(1), first);
+             acceptSetup();
+             app.OnOpenRecentFile(1);
+         },
+         QStringLiteral("成績 - first.kwz"), firstSummary},
+        {"a drop",
+         [&] {
+             acceptSetup();
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(second)});
+             const QPoint at = app.m_pView->rect().center();
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.m_pMainWnd, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.m_pMainWnd, &drop);
+             ASSERT_TRUE(
+                 WaitFor([&] { return app.m_pDocument->GetTitle() == QStringLiteral("second.kwz"); }));
+         },
+         QStringLiteral("成績 - second.kwz"), secondSummary},
+        {"問題を開く after a drill",
+         [&] {
+             WhenModal([&](QWidget* results) {
+                 chooseInFileDialog(first);
+                 results->findChild<QPushButton*>(QStringLiteral("2"))->click();
+             });
+             app.m_pView->OnStop();
+         },
+         QStringLiteral("成績 - first.kwz"), firstSummary},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        EXPECT_EQ(window->windowTitle().toStdString(), way.title.toStdString());
+        EXPECT_EQ(window->m_pSummary->text().toStdString(), way.summary.toStdString());
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
 } // namespace
