@@ -4,6 +4,7 @@
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
+#include "results/DrillResult.h"
 #include "results/ProgressFigures.h"
 #include "results/QuestionTableModel.h"
 
@@ -129,9 +130,11 @@ void CProgressDlg::Refresh() {
     std::vector<AnswerStat> stats;
     ReadAnswerRecord(recordFile, static_cast<int>(doc->m_pQuestions.size()), stats);
     std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, stats);
-    const std::vector<DrillHistoryRow> drills = doc->GetPathName().isEmpty()
-                                                    ? std::vector<DrillHistoryRow>{}
-                                                    : DrillHistory::ForQuiz(doc->GetPathName());
+    // A drill stopped before its first answer stays in the history but has no score to show.
+    const QString quizPath = DrillQuizPath(*doc);
+    std::vector<DrillHistoryRow> drills =
+        quizPath.isEmpty() ? std::vector<DrillHistoryRow>{} : DrillHistory::ForQuiz(quizPath);
+    std::erase_if(drills, [](const DrillHistoryRow& drill) { return drill.positions <= 0; });
 
     ProgressSummary summary;
     summary.questions = static_cast<int>(rows.size());

@@ -348,4 +348,31 @@ TEST_F(History, LockedDatabaseGivesUpWithinASecondAndSaysWhy) {
     EXPECT_EQ(Leftovers(Database()), QStringList());
 }
 
+// SQLite needs to create its journal files beside the database, to write it and to read it.
+TEST_F(History, ReadOnlyFolderGivesSQLitesReason) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    ASSERT_TRUE(DrillHistory::Append(Row("/q.kwz", "2024-01-01 10:00:00", DrillKind::Random, 2, 1, 50, 9),
+                                     Database()));
+    const QString folder = QFileInfo(Database()).absolutePath();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QByteArray lines;
+    for (bool write : {true, false}) {
+        DrillHistory::ResetFailureReport();
+        StderrCapture err;
+        bool ok = true;
+        if (write)
+            ok = DrillHistory::Append(Row("/q.kwz", "2024-01-02 10:00:00", DrillKind::Random, 2, 2, 100, 9),
+                                      Database());
+        else
+            DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database(), &ok);
+        EXPECT_FALSE(ok);
+        lines += err.Text();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(lines.count('\n'), 2) << lines.constData();
+    EXPECT_EQ(lines.count("readonly database"), 2) << lines.constData();
+    EXPECT_FALSE(lines.contains("Parameter count mismatch")) << lines.constData();
+}
+
 } // namespace

@@ -378,4 +378,48 @@ TEST_F(ProgressCommand, EveryWayOfOpeningAnotherQuizShowsThatQuizsRecord) {
     EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
 }
 
+// A drill after Ctrl+N runs on the same questions under the name 無題; a drill stopped before its
+// first answer has no score.
+TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAreNotPlotted) {
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
+    MessageBoxRecorder boxes;
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
+    CProgressDlg* window = CProgressDlg::ShowProgress(app.m_pMainWnd);
+    auto closeResults = [] { WhenModal([](QWidget* results) { static_cast<QDialog*>(results)->done(1); }); };
+
+    app.OnFileNew();
+    ASSERT_EQ(app.m_pMainWnd->windowTitle(), QStringLiteral("無題 - KEPIRO"));
+    closeResults();
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnStop();
+    // The review of the two wrong answers, stopped at once.
+    ASSERT_EQ(app.m_pView->m_bReview, 1);
+    closeResults();
+    app.m_pView->OnStop();
+
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz);
+    ASSERT_EQ(drills.size(), 2u) << "both rows are kept";
+    EXPECT_EQ(drills[0].positions, 2);
+    EXPECT_EQ(drills[0].title, QStringLiteral("quiz.kwz"));
+    EXPECT_EQ(drills[1].kind, DrillKind::Review);
+    EXPECT_EQ(drills[1].positions, 0);
+    EXPECT_TRUE(DrillHistory::ForQuiz(QString()).empty());
+
+    EXPECT_TRUE(window->m_pSummary->text().contains(QStringLiteral("ドリル 1回")))
+        << window->m_pSummary->text().toStdString();
+    EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
+                                                             {QStringLiteral("連続"), 0},
+                                                             {QStringLiteral("復習"), 0}}));
+
+    // Closing the window leaves the history folder as SQLite keeps it between programs.
+    window->close();
+    ASSERT_TRUE(WaitFor([] { return CProgressDlg::OpenWindow() == nullptr; }));
+    const QString database = DrillHistory::DefaultPath();
+    EXPECT_EQ(QDir(QFileInfo(database).absolutePath()).entryList(QDir::Files),
+              QStringList{QFileInfo(database).fileName()});
+    EXPECT_TRUE(boxes.texts.filter(QStringLiteral("無題")).isEmpty());
+}
+
 } // namespace
