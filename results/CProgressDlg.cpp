@@ -44,6 +44,8 @@ void ClearChart(QChart* chart) {
     }
 }
 
+// The modes differ in the shape of their marks as well as in colour, for learners who do not tell
+// the colours apart.
 struct KindStyle {
     DrillKind kind;
     const char16_t* name;
@@ -54,7 +56,7 @@ struct KindStyle {
 const KindStyle kKindStyles[] = {
     {DrillKind::Random, u"ランダム", QColor(0x1f, 0x77, 0xb4), QScatterSeries::MarkerShapeCircle},
     {DrillKind::Sequential, u"連続", QColor(0x2c, 0xa0, 0x2c), QScatterSeries::MarkerShapeRectangle},
-    {DrillKind::Review, u"復習", QColor(0xd6, 0x27, 0x28), QScatterSeries::MarkerShapeRectangle},
+    {DrillKind::Review, u"復習", QColor(0xd6, 0x27, 0x28), QScatterSeries::MarkerShapeTriangle},
 };
 
 } // namespace
@@ -153,7 +155,8 @@ void CProgressDlg::Refresh() {
     m_pScoreChart->setTitle(drills.empty() ? QStringLiteral("点数の推移（まだ記録がありません）")
                                            : QStringLiteral("点数の推移"));
     auto* timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(QStringLiteral("MM/dd"));
+    constexpr int kTimeTicks = 5;
+    timeAxis->setTickCount(kTimeTicks);
     timeAxis->setLabelsFont(font());
     timeAxis->setLabelsAngle(-45);
     auto* scoreAxis = new QValueAxis;
@@ -182,7 +185,7 @@ void CProgressDlg::Refresh() {
         marks->setColor(style.color);
         marks->setBorderColor(style.color);
         marks->setMarkerShape(style.shape);
-        marks->setMarkerSize(style.kind == DrillKind::Review ? 9 : 11);
+        marks->setMarkerSize(11);
         for (const DrillHistoryRow& drill : drills)
             if (drill.kind == style.kind)
                 marks->append(static_cast<qreal>(drill.finished.toMSecsSinceEpoch()), drill.score);
@@ -190,15 +193,19 @@ void CProgressDlg::Refresh() {
         marks->attachAxis(timeAxis);
         marks->attachAxis(scoreAxis);
     }
+    QDateTime first, last;
     if (drills.empty()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        timeAxis->setRange(now.addDays(-7), now);
+        last = QDateTime::currentDateTime();
+        first = last.addDays(-7);
     } else {
         // A little room on either side keeps the marks of the first and last drill whole.
         const qint64 margin =
             std::max<qint64>(3600, drills.front().finished.secsTo(drills.back().finished) / 30);
-        timeAxis->setRange(drills.front().finished.addSecs(-margin), drills.back().finished.addSecs(margin));
+        first = drills.front().finished.addSecs(-margin);
+        last = drills.back().finished.addSecs(margin);
     }
+    timeAxis->setRange(first, last);
+    timeAxis->setFormat(TimeAxisFormat(first.toLocalTime(), last.toLocalTime(), kTimeTicks));
 
     // Questions per band of correct rate.
     ClearChart(m_pBandChart);

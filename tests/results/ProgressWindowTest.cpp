@@ -16,6 +16,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -59,6 +60,11 @@ std::map<QString, int> MarksPerMode(const CProgressDlg& window) {
         if (auto* scatter = qobject_cast<QScatterSeries*>(series))
             marks[scatter->name()] = static_cast<int>(scatter->count());
     return marks;
+}
+
+QDateTimeAxis* TimeAxis(const CProgressDlg& window) {
+    const QList<QAbstractAxis*> axes = window.m_pScoreChart->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QDateTimeAxis*>(axes.constFirst());
 }
 
 std::vector<int> Bands(const CProgressDlg& window) {
@@ -144,6 +150,30 @@ TEST_F(ProgressWindow, ShowsTheRecordOnDiskAndTheQuizHistory) {
 
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "the window writes nothing";
     EXPECT_EQ(ReadBytes(record), QByteArray("'hkd4\r\n2/3\r\n1/1\r\n3/3\r\n0/1\r\n"));
+}
+
+// Five drills of one day, and a history over two years.
+TEST_F(ProgressWindow, TimeAxisAndMarksTellDrillsApart) {
+    for (const char* when : {"2024-12-12 08:00:00", "2024-12-12 10:30:00", "2024-12-12 13:00:00",
+                             "2024-12-12 16:15:00", "2024-12-12 19:45:00"})
+        ASSERT_TRUE(DrillHistory::Append(Drill(quiz, when, DrillKind::Random, 50, 60)));
+    CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+    ASSERT_TRUE(TimeAxis(*window));
+    EXPECT_EQ(TimeAxis(*window)->format().toStdString(), "MM/dd HH:mm");
+
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2023-03-01 10:00:00", DrillKind::Sequential, 75, 60)));
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2023-06-01 10:00:00", DrillKind::Review, 100, 60)));
+    CProgressDlg::RefreshIfOpen();
+    EXPECT_EQ(TimeAxis(*window)->format().toStdString(), "yyyy/MM/dd");
+
+    std::map<QString, QScatterSeries::MarkerShape> shapes;
+    for (QAbstractSeries* series : window->m_pScoreChart->series())
+        if (auto* scatter = qobject_cast<QScatterSeries*>(series))
+            shapes[scatter->name()] = scatter->markerShape();
+    EXPECT_EQ(shapes, (std::map<QString, QScatterSeries::MarkerShape>{
+                          {QStringLiteral("ランダム"), QScatterSeries::MarkerShapeCircle},
+                          {QStringLiteral("連続"), QScatterSeries::MarkerShapeRectangle},
+                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle}}));
 }
 
 TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
