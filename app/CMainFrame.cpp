@@ -12,9 +12,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 namespace {
 
@@ -89,6 +93,15 @@ void CMainFrame::LoadAccelerators() {
     accelerator({QKeySequence(Qt::Key_F1)}, nothing);
 }
 
+QRect FitToArea(const QRect& placement, const QRect& available) {
+    const QSize size = placement.size().boundedTo(available.size());
+    const int x =
+        std::clamp(placement.x(), available.left(), available.left() + available.width() - size.width());
+    const int y =
+        std::clamp(placement.y(), available.top(), available.top() + available.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
 bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
     auto profile = OpenProfile();
     profile->beginGroup(QStringLiteral("Horvantel"));
@@ -96,15 +109,58 @@ bool CMainFrame::PreCreateWindow(FrameCreateParams& cs) {
     const int top = profile->value(QStringLiteral("top"), 0).toInt();
     const int right = profile->value(QStringLiteral("right"), 1010).toInt();
     const int bottom = profile->value(QStringLiteral("bottom"), 740).toInt();
-    // A window that stood partly off the left or top edge comes back at the edge, larger by what
-    // stood outside. The stored right and bottom are taken as the width and the height.
-    cs.x = left < 0 ? 0 : left;
-    cs.y = top < 0 ? 0 : top;
-    cs.cx = right + (left < 0 ? -left : 0);
-    cs.cy = bottom + (top < 0 ? -top : 0);
+    // The entries are coordinates: the frame's outer corner, and the view's right edge less 1 and
+    // bottom edge less 5. The placement reaches from the corner to the view's edges.
+    QRect placement(left, top, std::max(right + 1 - left, 1), std::max(bottom + 5 - top, 1));
+    // A placement made on a larger or another monitor comes onto the screen it mostly lies on, or
+    // else the primary one, no larger than that screen's available area.
+    QScreen* screen = QGuiApplication::screenAt(placement.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        placement = FitToArea(placement, screen->availableGeometry());
+    cs.x = placement.x();
+    cs.y = placement.y();
+    cs.cx = placement.width();
+    cs.cy = placement.height();
+    m_placement = placement;
     // Without any entry the size is the default one, which the form may outgrow in our fonts.
-    m_bGrowToForm = profile->childKeys().isEmpty();
+    m_bPlacementStored = !profile->childKeys().isEmpty();
+    m_bGrowToForm = !m_bPlacementStored;
     return true;
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placement.isValid() && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The window manager has framed the window before the window is first exposed.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        FitFrame();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::FitFrame() {
+    const QMargins margins = windowHandle()->frameMargins();
+    QSize client = size();
+    // The placement held the frame's left border and its caption; the window's own size is what
+    // lies inside them. A window the view's initial update made smaller stays so.
+    if (m_bPlacementStored)
+        client = client.boundedTo(m_placement.size() - QSize(margins.left(), margins.top()));
+    m_placement = QRect();
+    const QRect frame(frameGeometry().topLeft(), client.grownBy(margins));
+    QRect fitted = frame;
+    if (QScreen* screen = this->screen())
+        fitted = FitToArea(frame, screen->availableGeometry());
+    if (fitted.size().shrunkBy(margins) != size())
+        resize(fitted.size().shrunkBy(margins));
+    if (fitted.topLeft() != frame.topLeft())
+        move(fitted.topLeft());
 }
 
 CKEPIROView* CMainFrame::GetActiveView() const {
@@ -113,8 +169,6 @@ CKEPIROView* CMainFrame::GetActiveView() const {
 
 void CMainFrame::OnUpdateFrameTitle(const QString& documentName) {
     setWindowTitle(documentName + QStringLiteral(" - KEPIRO"));
-    // The progress window shows the quiz the caption names.
-    CProgressDlg::RefreshIfOpen();
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& files) {

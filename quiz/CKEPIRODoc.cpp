@@ -2,9 +2,9 @@
 
 #include "drill/CKEPIROView.h"
 #include "platform/FileName.h"
-#include "platform/RegularFile.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "quiz/CModeSelectDlg.h"
 #include "quiz/QuizEncoding.h"
 
@@ -289,4 +289,5 @@ void CKEPIRODoc::SetPathName(const QString& path) {
     const QFileInfo info(AbsoluteFileName(path));
     m_strPathName = info.filePath();
     m_strTitle = ShownFileName(info.fileName());
+    m_strQuestionsPath = m_strPathName;
 }

@@ -70,6 +70,9 @@ public:
     std::vector<AnswerStat> m_pStats;
     std::int32_t m_nDrillCount = 50;
     std::int32_t m_nMode = 0;
+    // The quiz file the questions were read from. The new-document command takes the name away but
+    // keeps the questions, and with them this path: drills on them still belong to that quiz.
+    QString m_strQuestionsPath;
 
     // The most questions a quiz may hold: a count line above it rejects the file instead of asking
     // for memory that no quiz needs.

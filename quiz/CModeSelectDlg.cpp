@@ -203,14 +203,18 @@ bool CModeSelectDlg::ControlsToData() {
         return refuse(m_editFrom, kOutOfRange.arg(0).arg(kMaxFrom));
     if (!ReadUnsigned(m_editTo->text(), nTo))
         return refuse(m_editTo, kNotUnsigned);
-    // The end field passes its rule on every change; the end handed back passes it too, so the
-    // drill size is never negative nor above the mode's limit whatever the field came to hold.
+    // Each field meets its rule when it changes, against the other field as it stands then: a
+    // field the learner had emptied let the other one pass it. The range handed back meets both
+    // rules once more, the end's first (so the end is within the mode's limit), then the start's
+    // against that end, so the drill size is at least 1 whatever the order of the edits.
     const DocValues doc = ReadDoc(CKEPIRODoc::s_pCurrent);
-    const int nStart = static_cast<int>(nFrom);
-    nTo = static_cast<std::uint32_t>(EndRule(static_cast<int>(std::min<std::uint32_t>(nTo, INT_MAX)), &nStart,
-                                             m_comboMode->currentIndex(), doc.nCount));
-    m_nFrom = nFrom;
-    m_nTo = nTo;
+    const int nTyped = static_cast<int>(nFrom);
+    int nEnd = EndRule(static_cast<int>(std::min<std::uint32_t>(nTo, INT_MAX)), &nTyped,
+                       m_comboMode->currentIndex(), doc.nCount);
+    const int nStart = StartRule(nTyped, &nEnd);
+    nEnd = std::max(nEnd, nStart);
+    m_nFrom = static_cast<std::uint32_t>(nStart);
+    m_nTo = static_cast<std::uint32_t>(nEnd);
     m_bBeep = m_checkBeep->isChecked() ? 1 : 0;
     return true;
 }

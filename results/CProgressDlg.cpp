@@ -4,6 +4,7 @@
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
+#include "results/DrillResult.h"
 #include "results/ProgressFigures.h"
 #include "results/QuestionTableModel.h"
 
@@ -43,6 +44,8 @@ void ClearChart(QChart* chart) {
     }
 }
 
+// The modes differ in the shape of their marks as well as in colour, for learners who do not tell
+// the colours apart.
 struct KindStyle {
     DrillKind kind;
     const char16_t* name;
@@ -53,7 +56,7 @@ struct KindStyle {
 const KindStyle kKindStyles[] = {
     {DrillKind::Random, u"ランダム", QColor(0x1f, 0x77, 0xb4), QScatterSeries::MarkerShapeCircle},
     {DrillKind::Sequential, u"連続", QColor(0x2c, 0xa0, 0x2c), QScatterSeries::MarkerShapeRectangle},
-    {DrillKind::Review, u"復習", QColor(0xd6, 0x27, 0x28), QScatterSeries::MarkerShapeRectangle},
+    {DrillKind::Review, u"復習", QColor(0xd6, 0x27, 0x28), QScatterSeries::MarkerShapeTriangle},
 };
 
 } // namespace
@@ -129,9 +132,11 @@ void CProgressDlg::Refresh() {
     std::vector<AnswerStat> stats;
     ReadAnswerRecord(recordFile, static_cast<int>(doc->m_pQuestions.size()), stats);
     std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, stats);
-    const std::vector<DrillHistoryRow> drills = doc->GetPathName().isEmpty()
-                                                    ? std::vector<DrillHistoryRow>{}
-                                                    : DrillHistory::ForQuiz(doc->GetPathName());
+    // A drill stopped before its first answer stays in the history but has no score to show.
+    const QString quizPath = DrillQuizPath(*doc);
+    std::vector<DrillHistoryRow> drills =
+        quizPath.isEmpty() ? std::vector<DrillHistoryRow>{} : DrillHistory::ForQuiz(quizPath);
+    std::erase_if(drills, [](const DrillHistoryRow& drill) { return drill.positions <= 0; });
 
     ProgressSummary summary;
     summary.questions = static_cast<int>(rows.size());
@@ -150,7 +155,8 @@ void CProgressDlg::Refresh() {
     m_pScoreChart->setTitle(drills.empty() ? QStringLiteral("点数の推移（まだ記録がありません）")
                                            : QStringLiteral("点数の推移"));
     auto* timeAxis = new QDateTimeAxis;
-    timeAxis->setFormat(QStringLiteral("MM/dd"));
+    constexpr int kTimeTicks = 5;
+    timeAxis->setTickCount(kTimeTicks);
     timeAxis->setLabelsFont(font());
     timeAxis->setLabelsAngle(-45);
     auto* scoreAxis = new QValueAxis;
@@ -179,7 +185,7 @@ void CProgressDlg::Refresh() {
         marks->setColor(style.color);
         marks->setBorderColor(style.color);
         marks->setMarkerShape(style.shape);
-        marks->setMarkerSize(style.kind == DrillKind::Review ? 9 : 11);
+        marks->setMarkerSize(11);
         for (const DrillHistoryRow& drill : drills)
             if (drill.kind == style.kind)
                 marks->append(static_cast<qreal>(drill.finished.toMSecsSinceEpoch()), drill.score);
@@ -187,15 +193,19 @@ void CProgressDlg::Refresh() {
         marks->attachAxis(timeAxis);
         marks->attachAxis(scoreAxis);
     }
+    QDateTime first, last;
     if (drills.empty()) {
-        const QDateTime now = QDateTime::currentDateTime();
-        timeAxis->setRange(now.addDays(-7), now);
+        last = QDateTime::currentDateTime();
+        first = last.addDays(-7);
     } else {
         // A little room on either side keeps the marks of the first and last drill whole.
         const qint64 margin =
             std::max<qint64>(3600, drills.front().finished.secsTo(drills.back().finished) / 30);
-        timeAxis->setRange(drills.front().finished.addSecs(-margin), drills.back().finished.addSecs(margin));
+        first = drills.front().finished.addSecs(-margin);
+        last = drills.back().finished.addSecs(margin);
     }
+    timeAxis->setRange(first, last);
+    timeAxis->setFormat(TimeAxisFormat(first.toLocalTime(), last.toLocalTime(), kTimeTicks));
 
     // Questions per band of correct rate.
     ClearChart(m_pBandChart);

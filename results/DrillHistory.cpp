@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -17,8 +18,9 @@ namespace {
 // what an earlier one wrote.
 constexpr int kSchemaVersion = 1;
 
-// A busy database (another kepiro writing) is waited for this long before the write gives up.
-constexpr int kBusyTimeoutMs = 5000;
+// A busy database (another kepiro writing) is waited for this long before the write gives up: the
+// results dialog that writes the row waits for it.
+constexpr int kBusyTimeoutMs = 1000;
 
 std::atomic<bool> s_bFailureReported{false};
 
@@ -40,6 +42,13 @@ DrillKind KindFromName(const QString& name) {
         if (name == QLatin1String(kKindNames[i]))
             return static_cast<DrillKind>(i);
     return DrillKind::Random;
+}
+
+// SQLite's result codes for a database that cannot be written, or whose journal files cannot be
+// created, in its folder.
+bool IsReadOnlyPlace(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 8 || code == 14;
 }
 
 // One open connection to the database, closed and removed when it goes.
@@ -79,6 +88,34 @@ public:
         return false;
     }
 
+    // Prepares `query`; on failure keeps the reason SQLite gave (a busy or unreadable database)
+    // and returns false, so that the statement is never run without its parameters.
+    bool Prepare(QSqlQuery& query, const QString& statement) {
+        if (query.prepare(statement))
+            return true;
+        m_error = query.lastError();
+        return false;
+    }
+
+    // The schema version the database holds: 0 when it has none yet (a new database), -1 when it
+    // cannot be read (m_error says why).
+    int SchemaVersion() {
+        QSqlQuery query(Database());
+        if (!query.exec(QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'")) ||
+            !query.next()) {
+            m_error = query.lastError();
+            return -1;
+        }
+        if (query.value(0).toInt() == 0)
+            return 0;
+        if (!query.exec(QStringLiteral("SELECT max(version) FROM schema_version")) || !query.next()) {
+            m_error = query.lastError();
+            return -1;
+        }
+        return query.value(0).toInt();
+    }
+
     bool m_bOpen = false;
     QSqlError m_error;
 
@@ -86,7 +123,15 @@ private:
     QString m_name;
 };
 
-enum class WriteResult { Written, Corrupt, Failed };
+// What a database of a later program is refused with: its tables are not ours to change or read.
+QString NewerText(const QString& path, int version) {
+    return QStringLiteral("%1 is of a newer KEPIRO (history version %2; this one knows version %3 and older)")
+        .arg(path)
+        .arg(version)
+        .arg(kSchemaVersion);
+}
+
+enum class WriteResult { Written, Corrupt, Newer, Failed };
 
 WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* pError) {
     Connection connection(path, false);
@@ -96,6 +141,15 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
     };
     if (!connection.m_bOpen)
         return fail(connection.m_error);
+    // A later program's database is left as it is, before anything here changes its journal mode
+    // or its tables.
+    const int versionFound = connection.SchemaVersion();
+    if (versionFound < 0)
+        return fail(connection.m_error);
+    if (versionFound > kSchemaVersion) {
+        *pError = NewerText(path, versionFound);
+        return WriteResult::Newer;
+    }
     // WAL lets readers (the progress window, kepiro --history) read while another program writes.
     if (!connection.Exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return fail(connection.m_error);
@@ -110,13 +164,19 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
     bool ok = connection.Exec(
         QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
     if (ok) {
+        // Read again under the write lock: a later program may have changed the database since.
         QSqlQuery version(connection.Database());
         ok = version.exec(QStringLiteral("SELECT max(version) FROM schema_version")) && version.next();
-        if (!ok)
+        if (!ok) {
             connection.m_error = version.lastError();
-        else if (version.value(0).isNull())
+        } else if (version.value(0).isNull()) {
             ok = connection.Exec(
                 QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(kSchemaVersion));
+        } else if (version.value(0).toInt() > kSchemaVersion) {
+            connection.Exec(QStringLiteral("ROLLBACK"));
+            *pError = NewerText(path, version.value(0).toInt());
+            return WriteResult::Newer;
+        }
     }
     ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drills ("
                                               "id INTEGER PRIMARY KEY,"
@@ -131,11 +191,12 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
                                               "seconds INTEGER NOT NULL)"));
     ok = ok && connection.Exec(QStringLiteral(
                    "CREATE INDEX IF NOT EXISTS drills_by_quiz ON drills (quiz_path, finished_utc)"));
+    QSqlQuery insert(connection.Database());
+    ok = ok && connection.Prepare(
+                   insert,
+                   QStringLiteral("INSERT INTO drills (finished_utc, finished_local, quiz_path, title, mode, "
+                                  "positions, correct, score, seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     if (ok) {
-        QSqlQuery insert(connection.Database());
-        insert.prepare(
-            QStringLiteral("INSERT INTO drills (finished_utc, finished_local, quiz_path, title, mode, "
-                           "positions, correct, score, seconds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         insert.addBindValue(row.finished.toSecsSinceEpoch());
         insert.addBindValue(row.finished.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         // A null string would bind as NULL: an untitled quiz has an empty path, not none.
@@ -209,6 +270,10 @@ bool Append(const DrillHistoryRow& row, const QString& databasePath) {
                        .arg(databasePath, error, keptAs));
         result = WriteRow(databasePath, row, &error);
     }
+    if (result == WriteResult::Newer) {
+        ReportOnce(QStringLiteral("%1; the drill is not kept").arg(error));
+        return false;
+    }
     if (result != WriteResult::Written) {
         ReportOnce(QStringLiteral("cannot write %1 (%2); the drill is not kept").arg(databasePath, error));
         return false;
@@ -231,13 +296,33 @@ std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& dat
     };
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return failed(QSqlError(QStringLiteral("Qt's SQLite driver is not installed")));
-    Connection connection(databasePath, true);
-    if (!connection.m_bOpen)
-        return failed(connection.m_error);
-    QSqlQuery query(connection.Database());
-    query.prepare(
-        QStringLiteral("SELECT finished_utc, quiz_path, title, mode, positions, correct, score, seconds "
-                       "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id"));
+    // The reader opens the database for writing too, though it writes nothing: the last connection
+    // to close then folds the write-ahead log back and removes it with its index file, which a
+    // read-only connection leaves behind. Where the file or its folder cannot be written, it reads
+    // read-only.
+    std::unique_ptr<Connection> connection;
+    int version = -1;
+    for (bool readOnly : {false, true}) {
+        connection = std::make_unique<Connection>(databasePath, readOnly);
+        if (connection->m_bOpen && (version = connection->SchemaVersion()) >= 0)
+            break;
+        if (readOnly || !IsReadOnlyPlace(connection->m_error))
+            return failed(connection->m_error);
+    }
+    if (version > kSchemaVersion) {
+        ReportOnce(QStringLiteral("cannot read %1").arg(NewerText(databasePath, version)));
+        if (ok)
+            *ok = false;
+        return rows;
+    }
+    if (version == 0)
+        return rows;
+    QSqlQuery query(connection->Database());
+    if (!connection->Prepare(
+            query,
+            QStringLiteral("SELECT finished_utc, quiz_path, title, mode, positions, correct, score, seconds "
+                           "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id")))
+        return failed(connection->m_error);
     query.addBindValue(quizPath);
     if (!query.exec())
         return failed(query.lastError());

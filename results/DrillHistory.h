@@ -24,8 +24,10 @@ struct DrillHistoryRow {
 
 // The user's drill history: one SQLite database, $XDG_DATA_HOME/KEPIRO/history.sqlite. Every
 // operation opens the database, does its work and closes it, so nothing is opened before the first
-// drill ends and two programs running at once share the file through SQLite's locking. Nothing here
-// shows a message: a failure is written to standard error, once per process.
+// drill ends and two programs running at once share the file through SQLite's locking; a database
+// another program holds locked is waited for at most a second. A database of a later program (a
+// higher schema version) is neither written nor read, and left as it is. Nothing here shows a
+// message: a failure is written to standard error, once per process.
 namespace DrillHistory {
 
 QString DefaultPath();

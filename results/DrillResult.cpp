@@ -1,11 +1,13 @@
 #include "results/DrillResult.h"
 
 #include "drill/CKEPIROView.h"
+#include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CProgressDlg.h"
 #include "results/DrillHistory.h"
 #include "sound/SoundFile.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 int ScorePercent(int nCorrect, int nCount) {
@@ -41,12 +43,19 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore) {
     return true;
 }
 
+QString DrillQuizPath(const CKEPIRODoc& doc) {
+    return doc.GetPathName().isEmpty() ? doc.m_strQuestionsPath : doc.GetPathName();
+}
+
 void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore) {
     const CKEPIROView* view = CKEPIROView::s_pCurrent;
     DrillHistoryRow row;
     row.finished = QDateTime::fromSecsSinceEpoch(now);
-    row.quizPath = doc.GetPathName();
-    row.title = doc.GetTitle();
+    row.quizPath = DrillQuizPath(doc);
+    // An untitled document's drill is listed under the name of the quiz it came from.
+    row.title = doc.GetPathName().isEmpty() && !row.quizPath.isEmpty()
+                    ? ShownFileName(QFileInfo(row.quizPath).fileName())
+                    : doc.GetTitle();
     row.kind = view && view->m_bReview ? DrillKind::Review
                : doc.m_nMode == 0      ? DrillKind::Random
                                        : DrillKind::Sequential;

@@ -22,6 +22,10 @@ QString DrillTimeScore(const CKEPIRODoc& doc, std::time_t now, int* pScore = nul
 // a perfect drill with the sound option on. Returns whether it was started.
 bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore);
 
+// The quiz a drill on the document's questions belongs to, for the drill history: the open file, or
+// after the new-document command the file the questions came from.
+QString DrillQuizPath(const CKEPIRODoc& doc);
+
 // Appends the finished drill to the drill history, timed and scored as the results line shows it,
 // and refreshes an open progress window. A history that cannot be written never stops the drill.
 void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore);

@@ -97,3 +97,12 @@ QString SummaryText(const ProgressSummary& s) {
         .arg(s.drills)
         .arg(time);
 }
+
+QString TimeAxisFormat(const QDateTime& first, const QDateTime& last, int ticks) {
+    QString format =
+        first.date().year() == last.date().year() ? QStringLiteral("MM/dd") : QStringLiteral("yyyy/MM/dd");
+    const qint64 step = first.secsTo(last) / std::max(ticks - 1, 1);
+    if (step < 24 * 3600)
+        format += QStringLiteral(" HH:mm");
+    return format;
+}

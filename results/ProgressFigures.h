@@ -3,6 +3,7 @@
 #include "quiz/AnswerStat.h"
 #include "quiz/QuizQuestion.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <string>
@@ -49,5 +50,10 @@ struct ProgressSummary {
     int drills = 0;
     long long seconds = 0;
 };
+// The label format of the score chart's time axis from `first` to `last` with `ticks` labels: the
+// year when the axis reaches into a second year, the time of day when its labels lie less than a
+// day apart. So no two labels read alike, and none reads like time running backwards.
+QString TimeAxisFormat(const QDateTime& first, const QDateTime& last, int ticks);
+
 // "出題済み 12/40問  正解率 63.5%  ドリル 5回  合計 1時間2分3秒".
 QString SummaryText(const ProgressSummary& summary);

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -67,32 +69,56 @@ QStringList RecentMenuTexts(const CMainFrame& frame) {
 
 } // namespace
 
-TEST(MainFramePlacement, RestoredFromTheProfileWithItsArithmetic) {
+TEST(MainFramePlacement, RestoredFromTheProfileAsCoordinates) {
+    // From the frame's corner to the view's right edge (stored less 1) and bottom edge (less 5),
+    // then onto the screen.
     const struct {
         const char* name;
         bool stored;
         int left, top, right, bottom;
-        FrameCreateParams expected;
-        bool growToForm;
+        QRect placement;
     } cases[] = {
-        {"no entries", false, 0, 0, 0, 0, {0, 0, 1010, 740}, true},
-        {"left just off the edge", true, -1, 0, 1005, 731, {0, 0, 1006, 731}, false},
-        {"right and bottom are the size", true, 300, 200, 1303, 935, {300, 200, 1303, 935}, false},
-        {"top off the edge", true, 20, -15, 800, 600, {20, 0, 800, 615}, false},
-        {"a small stored size", true, 0, 0, 300, 200, {0, 0, 300, 200}, false},
+        {"no entries", false, 0, 0, 0, 0, {0, 0, 1011, 745}},
+        {"a small window away from the corner", true, 200, 150, 799, 545, {200, 150, 600, 400}},
+        {"at the corner", true, 0, 0, 299, 195, {0, 0, 300, 200}},
+        {"partly off the left edge", true, -1, 0, 599, 395, {-1, 0, 601, 400}},
+        {"partly off the top edge", true, 20, -15, 619, 380, {20, -15, 600, 400}},
+        {"from a larger monitor", true, 300, 200, 3303, 2935, {300, 200, 3004, 2740}},
+        {"off every screen", true, 5000, 4000, 5599, 4395, {5000, 4000, 600, 400}},
+        {"right of the right edge", true, 500, 400, 99, 95, {500, 400, 1, 1}},
     };
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     CMainFrame frame(nullptr);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ClearProfile();
         if (c.stored)
             WritePlacement(c.left, c.top, c.right, c.bottom);
         FrameCreateParams cs;
         ASSERT_TRUE(frame.PreCreateWindow(cs));
-        EXPECT_EQ(QList<int>({cs.x, cs.y, cs.cx, cs.cy}),
-                  QList<int>({c.expected.x, c.expected.y, c.expected.cx, c.expected.cy}))
-            << c.name;
-        EXPECT_EQ(frame.m_bGrowToForm, c.growToForm) << c.name;
+        const QRect created(cs.x, cs.y, cs.cx, cs.cy);
+        EXPECT_EQ(created, FitToArea(c.placement, available));
+        EXPECT_TRUE(available.contains(created)) << available.width() << "x" << available.height();
+        EXPECT_EQ(frame.m_bGrowToForm, !c.stored);
     }
+}
+
+TEST(MainFramePlacement, FitsOntoTheAvailableArea) {
+    const QRect screen(0, 30, 1280, 994); // a panel along the top
+    const struct {
+        const char* name;
+        QRect placement, fitted;
+    } cases[] = {
+        {"inside stays", {200, 150, 600, 400}, {200, 150, 600, 400}},
+        {"under the panel moves down", {200, 0, 600, 400}, {200, 30, 600, 400}},
+        {"off the right and bottom moves in", {1000, 900, 600, 400}, {680, 624, 600, 400}},
+        {"off the left moves in", {-300, 100, 600, 400}, {0, 100, 600, 400}},
+        {"wider shrinks", {100, 100, 2000, 400}, {0, 100, 1280, 400}},
+        {"larger shrinks to the area", {-50, -50, 3000, 3000}, screen},
+        {"on another monitor's place", {3000, 200, 600, 400}, {680, 200, 600, 400}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitToArea(c.placement, screen), c.fitted) << c.name;
 }
 
 TEST(MainFramePlacement, SavesTheFrameCornerAndTheViewsRightAndBottom) {
@@ -183,38 +209,61 @@ protected:
     CKEPIROApp app;
 };
 
-TEST_F(Application, StartsUntitledAtTheStoredPlaceShrunkToTheForm) {
+TEST_F(Application, StartsUntitledWithinTheScreenAndNoLargerThanTheForm) {
+    // A placement larger than the form, and than the test's screen.
     WritePlacement(40, 30, 1600, 1200);
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
     EXPECT_EQ(app.m_pMainWnd->windowTitle(), QStringLiteral("無題 - KEPIRO"));
-    EXPECT_TRUE(app.m_pMainWnd->isVisible());
-    EXPECT_EQ(app.m_pMainWnd->pos(), QPoint(40, 30));
-    EXPECT_EQ(app.m_pView->size(), app.m_pView->FormSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.m_pMainWnd));
+    EXPECT_TRUE(app.m_pMainWnd->screen()->availableGeometry().contains(app.m_pMainWnd->frameGeometry()));
+    const QSize view = app.m_pView->size(), form = app.m_pView->FormSize();
+    EXPECT_TRUE(view.width() <= form.width() && view.height() <= form.height());
     EXPECT_EQ(app.m_pView->m_pQuestionText->text(), QString());
     EXPECT_TRUE(app.m_pMainWnd->m_pRecentPlaceholder->isVisible());
     EXPECT_TRUE(RecentMenuTexts(*app.m_pMainWnd).isEmpty());
 }
 
 TEST_F(Application, SmallStoredSizeIsKeptAndTheFormScrolls) {
-    WritePlacement(0, 0, 300, 200);
+    WritePlacement(0, 0, 299, 195);
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
-    EXPECT_EQ(app.m_pMainWnd->size(), QSize(300, 200));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.m_pMainWnd));
+    const QMargins frame = app.m_pMainWnd->windowHandle()->frameMargins();
+    EXPECT_EQ(app.m_pMainWnd->size() + QSize(frame.left(), frame.top()), QSize(300, 200));
     EXPECT_GT(app.m_pView->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(app.m_pView->verticalScrollBar()->maximum(), 0);
 }
 
-TEST_F(Application, ComesBackWhereItWasLeft) {
-    WritePlacement(40, 30, 600, 400);
+// A window smaller than the form, away from the corner, quit and started again three times.
+TEST_F(Application, ComesBackWhereItWasLeftAtItsSize) {
     ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
     app.m_pMainWnd->move(123, 77);
+    app.m_pMainWnd->resize(500, 350);
     ASSERT_TRUE(WaitFor([&] { return app.m_pMainWnd->frameGeometry().topLeft() == QPoint(123, 77); }));
+    const QRect left = app.m_pMainWnd->geometry();
     app.m_pView->QuitProgram();
     ASSERT_TRUE(WaitFor([&] { return !app.m_pMainWnd->isVisible(); }));
 
-    CKEPIROApp again;
-    again.m_bUpdateShellDatabases = false;
-    ASSERT_TRUE(again.InitInstance({QStringLiteral("kepiro")}));
-    EXPECT_EQ(again.m_pMainWnd->frameGeometry().topLeft(), QPoint(123, 77));
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        CKEPIROApp again;
+        again.m_bUpdateShellDatabases = false;
+        ASSERT_TRUE(again.InitInstance({QStringLiteral("kepiro")}));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(again.m_pMainWnd));
+        EXPECT_EQ(again.m_pMainWnd->frameGeometry().topLeft(), QPoint(123, 77));
+        EXPECT_EQ(again.m_pMainWnd->geometry(), left);
+        again.m_pView->QuitProgram();
+        ASSERT_TRUE(WaitFor([&] { return !again.m_pMainWnd->isVisible(); }));
+    }
+}
+
+TEST_F(Application, PlacementOffTheScreensComesOntoTheScreen) {
+    WritePlacement(5000, 4000, 5599, 4395);
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro")}));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.m_pMainWnd));
+    EXPECT_TRUE(app.m_pMainWnd->screen()->availableGeometry().contains(app.m_pMainWnd->frameGeometry()));
+    // The placement held the frame's left border and caption.
+    const QMargins frame = app.m_pMainWnd->windowHandle()->frameMargins();
+    EXPECT_EQ(app.m_pMainWnd->size() + QSize(frame.left(), frame.top()), QSize(600, 400));
 }
 
 TEST_F(Application, OpensTheQuizNamedOnTheCommandLine) {

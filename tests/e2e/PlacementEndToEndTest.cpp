@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,9 +18,12 @@
 
 namespace {
 
-// Where the learner drags the window before the first quit (the frame's outer corner).
+// Where the learner drags the window before the first quit (the frame's outer corner), and the size
+// it is given there: smaller than the form, so that the form scrolls.
 constexpr int kMovedX = 200;
 constexpr int kMovedY = 150;
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
 constexpr int kCycles = 3;
 constexpr int kTolerance = 2;
 
@@ -88,10 +92,10 @@ protected:
         return id;
     }
 
-    // The window's position as xdotool reports it. Under a window manager xdotool adds the
-    // window's offset inside its frame, which stays the same from run to run.
-    std::optional<QPoint> Position(const QString& window) {
-        std::optional<int> x, y;
+    // The window's position and size as xdotool reports them. Under a window manager xdotool adds
+    // the window's offset inside its frame to the position, which stays the same from run to run.
+    std::optional<QRect> Geometry(const QString& window) {
+        std::optional<int> x, y, width, height;
         const QList<QByteArray> lines =
             Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window}).split('\n');
         for (const QByteArray& line : lines) {
@@ -99,20 +103,28 @@ protected:
                 x = line.mid(2).toInt();
             if (line.startsWith("Y="))
                 y = line.mid(2).toInt();
+            if (line.startsWith("WIDTH="))
+                width = line.mid(6).toInt();
+            if (line.startsWith("HEIGHT="))
+                height = line.mid(7).toInt();
         }
-        if (!x || !y)
+        if (!x || !y || !width || !height)
             return std::nullopt;
-        return QPoint(*x, *y);
+        return QRect(*x, *y, *width, *height);
+    }
+    std::optional<QPoint> Position(const QString& window) {
+        const std::optional<QRect> geometry = Geometry(window);
+        return geometry ? std::optional<QPoint>(geometry->topLeft()) : std::nullopt;
     }
 
-    // Waits until the window stands near `expected`; returns where it stood last.
-    QPoint SettlesNear(const QString& window, const QPoint& expected) {
-        QPoint last(-9999, -9999);
+    // Waits until the window stands near `expected` at its size; returns how it stood last.
+    QRect SettlesNear(const QString& window, const QRect& expected) {
+        QRect last(-9999, -9999, 0, 0);
         WaitFor(
             [&] {
-                if (auto p = Position(window))
-                    last = *p;
-                return Near(last, expected);
+                if (auto g = Geometry(window))
+                    last = *g;
+                return Near(last.topLeft(), expected.topLeft()) && last.size() == expected.size();
             },
             5000);
         return last;
@@ -144,31 +156,38 @@ protected:
                 profile.value(QStringLiteral("Horvantel/top"), -9999).toInt()};
     }
 
-    // Moves the window of the first run, then quits and starts again `kCycles` times: every start
-    // shows the window where it stood before, and the profile keeps the frame's outer corner.
+    // Moves and sizes the window of the first run, then quits and starts again `kCycles` times:
+    // every start shows the window where it stood before, at the same size, and the profile keeps
+    // the frame's outer corner.
     void ComesBackWhereItWasLeft() {
         QString window = StartKepiro();
         ASSERT_FALSE(window.isEmpty()) << "no main window";
         ASSERT_TRUE(Position(window).has_value());
+        Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), window, QString::number(kWidth),
+                 QString::number(kHeight)});
         Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QString::number(kMovedX),
                  QString::number(kMovedY)});
-        const std::optional<QPoint> left = Position(window);
+        const std::optional<QRect> left = Geometry(window);
         ASSERT_TRUE(left.has_value());
-        std::cout << "moved to " << Text(*left) << "\n";
+        ASSERT_EQ(left->size(), QSize(kWidth, kHeight));
+        std::cout << "moved to " << Text(left->topLeft()) << "\n";
 
         for (int cycle = 1; cycle <= kCycles; ++cycle) {
             ASSERT_TRUE(QuitFromTheMenu(window)) << "cycle " << cycle << ": kepiro did not quit";
             const QPoint stored = StoredCorner();
             window = StartKepiro();
             ASSERT_FALSE(window.isEmpty()) << "cycle " << cycle << ": no main window";
-            const QPoint shown = SettlesNear(window, *left);
-            std::cout << "cycle " << cycle << ": stored " << Text(stored) << ", shown at " << Text(shown)
-                      << "\n";
+            const QRect shown = SettlesNear(window, *left);
+            std::cout << "cycle " << cycle << ": stored " << Text(stored) << ", shown at "
+                      << Text(shown.topLeft()) << " size " << shown.width() << "x" << shown.height() << "\n";
             EXPECT_TRUE(Near(stored, QPoint(kMovedX, kMovedY)))
                 << "cycle " << cycle << ": the profile holds " << Text(stored)
                 << " instead of the frame's corner " << Text(QPoint(kMovedX, kMovedY));
-            EXPECT_TRUE(Near(shown, *left)) << "cycle " << cycle << ": the window came back at "
-                                            << Text(shown) << " instead of " << Text(*left);
+            EXPECT_TRUE(Near(shown.topLeft(), left->topLeft()))
+                << "cycle " << cycle << ": the window came back at " << Text(shown.topLeft())
+                << " instead of " << Text(left->topLeft());
+            EXPECT_EQ(shown.size(), left->size())
+                << "cycle " << cycle << ": the window came back " << shown.width() << "x" << shown.height();
         }
         ASSERT_TRUE(QuitFromTheMenu(window));
     }

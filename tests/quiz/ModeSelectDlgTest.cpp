@@ -277,6 +277,41 @@ TEST(ModeSelectDlg, OkRefusesAFieldThatIsNoNumberOrAStartAbove50) {
     }
 }
 
+// Each field's rule looks at the other field as it stands; a field emptied while the learner
+// types lets the other one pass it. OK hands back a range whose start is within the end whatever
+// the order of the edits was.
+TEST(ModeSelectDlg, OkNeverHandsBackAStartAboveTheEnd) {
+    struct Case {
+        const char* name;
+        std::vector<Typing> typing;
+        const char* fromShown;
+        const char* toShown;
+        unsigned from, to;
+    } cases[] = {
+        // A quiz of 33 questions in sequential mode.
+        {"end emptied, start 45, end 1", {{To, ""}, {From, "45"}, {To, "1"}}, "45", "33", 33, 33},
+        {"end emptied, start 40, end 50", {{To, ""}, {From, "40"}, {To, "50"}}, "40", "33", 33, 33},
+        {"end emptied, start 20, end 9", {{To, ""}, {From, "20"}, {To, "9"}}, "20", "20", 20, 20},
+        {"start emptied, end 5, start 20", {{From, ""}, {To, "5"}, {From, "20"}}, "5", "5", 5, 5},
+        {"end 10, then start 45", {{To, "10"}, {From, "45"}}, "10", "10", 10, 10},
+        {"end emptied, start 0, end 0", {{To, ""}, {From, "0"}, {To, "0"}}, "1", "1", 1, 1},
+        {"end emptied, start 2, end 30", {{To, ""}, {From, "2"}, {To, "30"}}, "2", "30", 2, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenDialog d({1, 33, 50});
+        TypeAll(*d.dlg, c.typing);
+        EXPECT_EQ(d.From(), c.fromShown);
+        EXPECT_EQ(d.To(), c.toShown);
+        MessageBoxRecorder messages;
+        QTest::keyClick(d.dlg->m_editTo, Qt::Key_Return);
+        EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join('|').toStdString();
+        EXPECT_EQ(d.dlg->result(), QDialog::Accepted);
+        EXPECT_EQ(d.dlg->m_nFrom, c.from);
+        EXPECT_EQ(d.dlg->m_nTo, c.to);
+    }
+}
+
 TEST(ModeSelectDlg, RulesStillHoldAfterARefusedOk) {
     OpenDialog d({1, 80, 50});
     MessageBoxRecorder messages;

@@ -1,6 +1,7 @@
 #include "results/DrillHistory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -235,6 +236,143 @@ TEST_F(History, TwoWritersAtOnceKeepAllTheirRows) {
     EXPECT_EQ(DrillHistory::ForQuiz(QStringLiteral("/w0.kwz"), path).size(), std::size_t(kRows));
     EXPECT_EQ(DrillHistory::ForQuiz(QStringLiteral("/w1.kwz"), path).size(), std::size_t(kRows));
     EXPECT_EQ(err.Text(), QByteArray());
+}
+
+// What the folder holds beside the database, once every connection has closed.
+QStringList Leftovers(const QString& database) {
+    QStringList left;
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        if (QFileInfo::exists(database + QLatin1String(suffix)))
+            left << QFileInfo(database).fileName() + QLatin1String(suffix);
+    return left;
+}
+
+TEST_F(History, ReadingAndWritingLeaveNoJournalFilesBehind) {
+    ASSERT_TRUE(DrillHistory::Append(Row("/q.kwz", "2024-01-01 10:00:00", DrillKind::Random, 2, 1, 50, 9),
+                                     Database()));
+    EXPECT_EQ(Leftovers(Database()), QStringList());
+    bool ok = false;
+    EXPECT_EQ(DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database(), &ok).size(), 1u);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Leftovers(Database()), QStringList());
+}
+
+// A later program's database: a higher version and tables of its own.
+TEST_F(History, DatabaseOfANewerVersionIsLeftUntouched) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Database()).absolutePath()));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+        db.setDatabaseName(Database());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement :
+             {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
+              "INSERT INTO schema_version VALUES (2)",
+              "CREATE TABLE sessions (id INTEGER PRIMARY KEY, quiz TEXT, started INTEGER)",
+              "INSERT INTO sessions (quiz, started) VALUES ('/q.kwz', 1700000000)"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+    QFile file(Database());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    StderrCapture err;
+    EXPECT_FALSE(DrillHistory::Append(Row("/q.kwz", "2024-01-01 10:00:00", DrillKind::Random, 2, 1, 50, 9),
+                                      Database()));
+    EXPECT_FALSE(DrillHistory::Append(Row("/q.kwz", "2024-01-02 10:00:00", DrillKind::Random, 2, 2, 100, 9),
+                                      Database()));
+    bool ok = true;
+    EXPECT_TRUE(DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database(), &ok).empty());
+    EXPECT_FALSE(ok);
+    const QByteArray text = err.Text();
+    EXPECT_EQ(text.count('\n'), 1) << text.constData();
+    EXPECT_TRUE(text.startsWith("kepiro: drill history: ")) << text.constData();
+    EXPECT_TRUE(text.contains("version 2")) << text.constData();
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(QFileInfo(Database()).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("history.sqlite")});
+}
+
+// Another program holds the database locked: writing and reading wait a little, then give up with
+// the reason on standard error.
+TEST_F(History, LockedDatabaseGivesUpWithinASecondAndSaysWhy) {
+    ASSERT_TRUE(DrillHistory::Append(Row("/q.kwz", "2024-01-01 10:00:00", DrillKind::Random, 2, 1, 50, 9),
+                                     Database()));
+    struct Case {
+        const char* name;
+        const char* lockingMode; // "EXCLUSIVE" keeps readers out as well
+        bool write;
+    };
+    for (const Case& c : {Case{"write under a write lock", "NORMAL", true},
+                          Case{"write under an exclusive lock", "EXCLUSIVE", true},
+                          Case{"read under an exclusive lock", "EXCLUSIVE", false}}) {
+        SCOPED_TRACE(c.name);
+        DrillHistory::ResetFailureReport();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            db.setDatabaseName(Database());
+            ASSERT_TRUE(db.open());
+            QSqlQuery hold(db);
+            ASSERT_TRUE(
+                hold.exec(QStringLiteral("PRAGMA locking_mode=%1").arg(QLatin1String(c.lockingMode))));
+            ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            ASSERT_TRUE(hold.exec(QStringLiteral("UPDATE drills SET score = score")));
+
+            StderrCapture err;
+            QElapsedTimer clock;
+            clock.start();
+            bool ok = true;
+            if (c.write)
+                ok = DrillHistory::Append(
+                    Row("/q.kwz", "2024-01-02 10:00:00", DrillKind::Random, 2, 2, 100, 9), Database());
+            else
+                DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database(), &ok);
+            EXPECT_FALSE(ok);
+            EXPECT_LT(clock.elapsed(), 2000);
+            const QByteArray text = err.Text();
+            EXPECT_EQ(text.count('\n'), 1) << text.constData();
+            EXPECT_TRUE(text.contains("locked")) << text.constData();
+            EXPECT_FALSE(text.contains("Parameter count mismatch")) << text.constData();
+
+            hold.exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    EXPECT_EQ(DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database()).size(), 1u);
+    EXPECT_EQ(Leftovers(Database()), QStringList());
+}
+
+// SQLite needs to create its journal files beside the database, to write it and to read it.
+TEST_F(History, ReadOnlyFolderGivesSQLitesReason) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    ASSERT_TRUE(DrillHistory::Append(Row("/q.kwz", "2024-01-01 10:00:00", DrillKind::Random, 2, 1, 50, 9),
+                                     Database()));
+    const QString folder = QFileInfo(Database()).absolutePath();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QByteArray lines;
+    for (bool write : {true, false}) {
+        DrillHistory::ResetFailureReport();
+        StderrCapture err;
+        bool ok = true;
+        if (write)
+            ok = DrillHistory::Append(Row("/q.kwz", "2024-01-02 10:00:00", DrillKind::Random, 2, 2, 100, 9),
+                                      Database());
+        else
+            DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database(), &ok);
+        EXPECT_FALSE(ok);
+        lines += err.Text();
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(lines.count('\n'), 2) << lines.constData();
+    EXPECT_EQ(lines.count("readonly database"), 2) << lines.constData();
+    EXPECT_FALSE(lines.contains("Parameter count mismatch")) << lines.constData();
 }
 
 } // namespace

@@ -70,6 +70,29 @@ TEST(ProgressFigures, FirstLineOfTheQuestionInQuizOrder) {
     EXPECT_EQ(rows[2].asked, 0);
 }
 
+TEST(ProgressFigures, TimeAxisLabelsCarryTheYearOrTheTimeOfDayWhenNeeded) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* last;
+        const char* format;
+    } cases[] = {
+        {"a week", "2024-04-01 09:00", "2024-04-08 18:00", "MM/dd"},
+        {"three months", "2024-01-10 09:00", "2024-04-08 18:00", "MM/dd"},
+        {"one day", "2024-12-12 08:00", "2024-12-12 20:00", "MM/dd HH:mm"},
+        {"three days, labels 18 hours apart", "2024-12-10 09:00", "2024-12-13 09:00", "MM/dd HH:mm"},
+        {"four days, labels a day apart", "2024-12-10 09:00", "2024-12-14 09:00", "MM/dd"},
+        {"into the next year", "2023-11-20 09:00", "2024-02-08 18:00", "yyyy/MM/dd"},
+        {"over New Year's night", "2023-12-31 22:00", "2024-01-01 02:00", "yyyy/MM/dd HH:mm"},
+    };
+    for (const Case& c : cases) {
+        const auto time = [](const char* text) {
+            return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm"));
+        };
+        EXPECT_EQ(TimeAxisFormat(time(c.first), time(c.last), 5), QString::fromLatin1(c.format)) << c.name;
+    }
+}
+
 TEST(ProgressFigures, SummaryLine) {
     ProgressSummary s{40, 12, 33, 52, 5, 3723};
     EXPECT_EQ(SummaryText(s), QStringLiteral("出題済み 12/40問　正解率 63.5%　ドリル 5回　合計 1時間2分3秒"));

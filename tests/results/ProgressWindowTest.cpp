@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/CModeSelectDlg.h"
 #include "results/CProgressDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
@@ -15,15 +16,20 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QDateTimeAxis>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +60,11 @@ std::map<QString, int> MarksPerMode(const CProgressDlg& window) {
         if (auto* scatter = qobject_cast<QScatterSeries*>(series))
             marks[scatter->name()] = static_cast<int>(scatter->count());
     return marks;
+}
+
+QDateTimeAxis* TimeAxis(const CProgressDlg& window) {
+    const QList<QAbstractAxis*> axes = window.m_pScoreChart->axes(Qt::Horizontal);
+    return axes.isEmpty() ? nullptr : qobject_cast<QDateTimeAxis*>(axes.constFirst());
 }
 
 std::vector<int> Bands(const CProgressDlg& window) {
@@ -139,6 +150,30 @@ TEST_F(ProgressWindow, ShowsTheRecordOnDiskAndTheQuizHistory) {
 
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "the window writes nothing";
     EXPECT_EQ(ReadBytes(record), QByteArray("'hkd4\r\n2/3\r\n1/1\r\n3/3\r\n0/1\r\n"));
+}
+
+// Five drills of one day, and a history over two years.
+TEST_F(ProgressWindow, TimeAxisAndMarksTellDrillsApart) {
+    for (const char* when : {"2024-12-12 08:00:00", "2024-12-12 10:30:00", "2024-12-12 13:00:00",
+                             "2024-12-12 16:15:00", "2024-12-12 19:45:00"})
+        ASSERT_TRUE(DrillHistory::Append(Drill(quiz, when, DrillKind::Random, 50, 60)));
+    CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+    ASSERT_TRUE(TimeAxis(*window));
+    EXPECT_EQ(TimeAxis(*window)->format().toStdString(), "MM/dd HH:mm");
+
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2023-03-01 10:00:00", DrillKind::Sequential, 75, 60)));
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2023-06-01 10:00:00", DrillKind::Review, 100, 60)));
+    CProgressDlg::RefreshIfOpen();
+    EXPECT_EQ(TimeAxis(*window)->format().toStdString(), "yyyy/MM/dd");
+
+    std::map<QString, QScatterSeries::MarkerShape> shapes;
+    for (QAbstractSeries* series : window->m_pScoreChart->series())
+        if (auto* scatter = qobject_cast<QScatterSeries*>(series))
+            shapes[scatter->name()] = scatter->markerShape();
+    EXPECT_EQ(shapes, (std::map<QString, QScatterSeries::MarkerShape>{
+                          {QStringLiteral("ランダム"), QScatterSeries::MarkerShapeCircle},
+                          {QStringLiteral("連続"), QScatterSeries::MarkerShapeRectangle},
+                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle}}));
 }
 
 TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
@@ -289,6 +324,132 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     ASSERT_EQ(app.OpenDocumentFile(other), CKEPIRODoc::OpenOutcome::Read);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("成績 - other.kwz"));
     EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 0);
+}
+
+// Two quizzes with records of their own; each way of opening a quiz while the window is open
+// switches it to the other quiz and its record.
+TEST_F(ProgressCommand, EveryWayOfOpeningAnotherQuizShowsThatQuizsRecord) {
+    const QString first = WriteTwoQuestionQuiz(folder, QStringLiteral("first.kwz"));
+    const QString second = WriteTwoQuestionQuiz(folder, QStringLiteral("second.kwz"));
+    WriteBytes(folder.filePath(QStringLiteral("first.hkd")), "'hkd2\r\n2/2\r\n1/1\r\n");
+    WriteBytes(folder.filePath(QStringLiteral("second.hkd")), "'hkd2\r\n0/3\r\n0/0\r\n");
+    const QString firstSummary = QStringLiteral("出題済み 2/2問　正解率 100.0%　ドリル 0回　合計 0秒");
+    const QString secondSummary = QStringLiteral("出題済み 1/2問　正解率 0.0%　ドリル 0回　合計 0秒");
+
+    MessageBoxRecorder boxes;
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), first}));
+    CProgressDlg* window = CProgressDlg::ShowProgress(app.m_pMainWnd);
+    ASSERT_EQ(window->m_pSummary->text(), firstSummary);
+
+    // Answers the file dialog with `path`, then the setup dialog with Enter.
+    auto chooseInFileDialog = [](const QString& path) {
+        WhenModal([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
+            WhenModal([](QWidget* setup) {
+                EXPECT_NE(dynamic_cast<CModeSelectDlg*>(setup), nullptr);
+                QTest::keyClick(setup, Qt::Key_Return);
+            });
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    };
+    auto acceptSetup = [] { WhenModal([](QWidget* setup) { QTest::keyClick(setup, Qt::Key_Return); }); };
+    struct Way {
+        const char* name;
+        std::function<void()> open;
+        QString title, summary;
+    };
+    const Way ways[] = {
+        {"the File menu's Open",
+         [&] {
+             chooseInFileDialog(second);
+             app.OnFileOpen();
+         },
+         QStringLiteral("成績 - second.kwz"), secondSummary},
+        {"the recent list",
+         [&] {
+             ASSERT_EQ(app.m_recentFiles.Files().value(1), first);
+             acceptSetup();
+             app.OnOpenRecentFile(1);
+         },
+         QStringLiteral("成績 - first.kwz"), firstSummary},
+        {"a drop",
+         [&] {
+             acceptSetup();
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(second)});
+             const QPoint at = app.m_pView->rect().center();
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.m_pMainWnd, &enter);
+             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(app.m_pMainWnd, &drop);
+             ASSERT_TRUE(
+                 WaitFor([&] { return app.m_pDocument->GetTitle() == QStringLiteral("second.kwz"); }));
+         },
+         QStringLiteral("成績 - second.kwz"), secondSummary},
+        {"問題を開く after a drill",
+         [&] {
+             WhenModal([&](QWidget* results) {
+                 chooseInFileDialog(first);
+                 results->findChild<QPushButton*>(QStringLiteral("2"))->click();
+             });
+             app.m_pView->OnStop();
+         },
+         QStringLiteral("成績 - first.kwz"), firstSummary},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.open();
+        EXPECT_EQ(window->windowTitle().toStdString(), way.title.toStdString());
+        EXPECT_EQ(window->m_pSummary->text().toStdString(), way.summary.toStdString());
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join(u'|').toStdString();
+}
+
+// A drill after Ctrl+N runs on the same questions under the name 無題; a drill stopped before its
+// first answer has no score.
+TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAreNotPlotted) {
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
+    MessageBoxRecorder boxes;
+    WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+    ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
+    CProgressDlg* window = CProgressDlg::ShowProgress(app.m_pMainWnd);
+    auto closeResults = [] { WhenModal([](QWidget* results) { static_cast<QDialog*>(results)->done(1); }); };
+
+    app.OnFileNew();
+    ASSERT_EQ(app.m_pMainWnd->windowTitle(), QStringLiteral("無題 - KEPIRO"));
+    closeResults();
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnDontKnow();
+    app.m_pView->OnStop();
+    // The review of the two wrong answers, stopped at once.
+    ASSERT_EQ(app.m_pView->m_bReview, 1);
+    closeResults();
+    app.m_pView->OnStop();
+
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz);
+    ASSERT_EQ(drills.size(), 2u) << "both rows are kept";
+    EXPECT_EQ(drills[0].positions, 2);
+    EXPECT_EQ(drills[0].title, QStringLiteral("quiz.kwz"));
+    EXPECT_EQ(drills[1].kind, DrillKind::Review);
+    EXPECT_EQ(drills[1].positions, 0);
+    EXPECT_TRUE(DrillHistory::ForQuiz(QString()).empty());
+
+    EXPECT_TRUE(window->m_pSummary->text().contains(QStringLiteral("ドリル 1回")))
+        << window->m_pSummary->text().toStdString();
+    EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
+                                                             {QStringLiteral("連続"), 0},
+                                                             {QStringLiteral("復習"), 0}}));
+
+    // Closing the window leaves the history folder as SQLite keeps it between programs.
+    window->close();
+    ASSERT_TRUE(WaitFor([] { return CProgressDlg::OpenWindow() == nullptr; }));
+    const QString database = DrillHistory::DefaultPath();
+    EXPECT_EQ(QDir(QFileInfo(database).absolutePath()).entryList(QDir::Files),
+              QStringList{QFileInfo(database).fileName()});
+    EXPECT_TRUE(boxes.texts.filter(QStringLiteral("無題")).isEmpty());
 }
 
 } // namespace
