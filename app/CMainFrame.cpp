@@ -6,7 +6,7 @@
 #include "drill/CKEPIROView.h"
 #include "platform/Profile.h"
 #include "quiz/CKEPIRODoc.h"
-#include "results/CProgressDlg.h"
+#include "results/HistoryModule.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -195,7 +195,7 @@ bool CMainFrame::IsQuizLoaded() const {
 
 void CMainFrame::OnProgress() {
     if (IsQuizLoaded())
-        CProgressDlg::ShowProgress(this);
+        HistoryModule::ShowProgress(this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

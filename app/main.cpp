@@ -1,10 +1,10 @@
 #include "app/CKEPIROApp.h"
 #include "app/CommandLine.h"
-#include "app/ProgressReport.h"
 #include "app/QuizDump.h"
 #include "app/QuizTableCommand.h"
 #include "platform/FileName.h"
 #include "quiz/QuizCheck.h"
+#include "results/HistoryModule.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         const int code = line.mode == CommandLine::Mode::Stats
-                             ? PrintQuizStats(line.files.constFirst(), out)
-                             : PrintDrillHistory(line.files.constFirst(), out);
+                             ? HistoryModule::PrintQuizStats(line.files.constFirst(), out)
+                             : HistoryModule::PrintDrillHistory(line.files.constFirst(), out);
         return FinishOutput(code, &out);
     }
     case CommandLine::Mode::Import:

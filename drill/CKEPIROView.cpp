@@ -11,7 +11,7 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
-#include "results/CProgressDlg.h"
+#include "results/HistoryModule.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "sound/CWinDA.h"
@@ -226,12 +226,12 @@ void CKEPIROView::OnInitialUpdate() {
 
     CKEPIRODoc* doc = m_pDocument;
     if (!doc || doc->m_bLoaded != 1) {
-        CProgressDlg::RefreshIfOpen();
+        HistoryModule::RefreshIfOpen();
         return;
     }
     doc->LoadAnswerRecord();
     // An open progress window follows the quiz now that the name of its record is known.
-    CProgressDlg::RefreshIfOpen();
+    HistoryModule::RefreshIfOpen();
     SeedDrillRandom();
     PrepareDrillPositions(*doc, [] { return std::rand(); });
     m_nCurrent = 0;

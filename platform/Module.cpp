@@ -12,10 +12,19 @@ namespace {
 
 thread_local std::string t_error;
 
-void* LoadModule(const std::string& name) {
+std::mutex& Lock() {
     static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, void*>& Loaded() {
     static std::map<std::string, void*> loaded;
-    std::lock_guard guard(lock);
+    return loaded;
+}
+
+void* LoadModule(const std::string& name) {
+    std::lock_guard guard(Lock());
+    std::map<std::string, void*>& loaded = Loaded();
     if (void* handle = loaded[name])
         return handle;
     const std::string folder = QFile::encodeName(ProgramFolder()).toStdString();
@@ -44,6 +53,14 @@ void* ModuleSymbol(const char* name, const char* symbol) {
     if (!address)
         t_error = ::dlerror();
     return address;
+}
+
+bool ModuleAvailable(const char* name, const char* symbol) {
+    if (::dlsym(RTLD_DEFAULT, symbol))
+        return true;
+    std::lock_guard guard(Lock());
+    const auto found = Loaded().find(name);
+    return found != Loaded().end() && found->second;
 }
 
 const char* ModuleError() {

@@ -10,5 +10,9 @@
 // found; ModuleError then says why.
 void* ModuleSymbol(const char* name, const char* symbol);
 
+// Whether `symbol` of the module `name` can be had without loading anything: the module is loaded
+// already, or the program is linked with it.
+bool ModuleAvailable(const char* name, const char* symbol);
+
 // Why the last ModuleSymbol of this thread gave null.
 const char* ModuleError();

@@ -3,8 +3,7 @@
 #include "drill/CKEPIROView.h"
 #include "platform/FileName.h"
 #include "quiz/CKEPIRODoc.h"
-#include "results/CProgressDlg.h"
-#include "results/DrillHistory.h"
+#include "results/HistoryModule.h"
 #include "sound/SoundFile.h"
 
 #include <QFileInfo>
@@ -63,6 +62,6 @@ void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore) {
     row.correct = CountCorrect(doc);
     row.score = nScore;
     row.seconds = static_cast<qint64>(now - doc.m_tStart);
-    DrillHistory::Append(row);
-    CProgressDlg::RefreshIfOpen();
+    HistoryModule::Append(row);
+    HistoryModule::RefreshIfOpen();
 }

@@ -102,6 +102,24 @@ TEST(InstalledPrograms, KepiroChecksTheInstalledSampleClean) {
 
 // A copy of the probe in the installed bin/ finds each sound in ../share/kepiro/ and plays it byte
 // for byte on SDL's disk driver.
+// The modules the program loads on first use come from lib/kepiro/ beside bin/: the history's
+// report runs, and the sound output plays, from the installed tree alone.
+TEST(InstalledPrograms, KepiroLoadsItsModulesFromLibKepiro) {
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    const Outcome run = RunProgram(
+        Installed(QStringLiteral("bin/kepiro")),
+        {QStringLiteral("--history"), Installed(QStringLiteral("share/doc/kepiro/examples/sample.kwz"))},
+        env);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.startsWith("date\tmode\t")) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains("/bin/../lib/kepiro/libkepiro_history.so [0];  dynamically loaded"))
+        << "loaded from lib/kepiro/";
+    EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("lib/kepiro/libkepiro_audio.so"))).isFile());
+}
+
 TEST(InstalledPrograms, SoundsAreFoundFromBinThroughShareKepiro) {
     const QString bin = Installed(QStringLiteral("bin/"));
     ASSERT_FALSE(QFile::exists(bin + QStringLiteral("OneOK.wav")));
