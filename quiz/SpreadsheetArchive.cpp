@@ -130,7 +130,8 @@ int NextXmlToken(QXmlStreamReader& xml) {
     return xml.hasError() ? QXmlStreamReader::Invalid : token;
 }
 
-std::string MakeZipArchive(const std::vector<std::pair<std::string, std::string>>& entries, QString* reason) {
+std::string MakeZipArchive(std::time_t time, const std::vector<std::pair<std::string, std::string>>& entries,
+                           QString* reason) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -157,6 +158,7 @@ std::string MakeZipArchive(const std::vector<std::pair<std::string, std::string>
             zip_source_free(buffer);
             return fail(QString::fromLocal8Bit(zip_strerror(archive)));
         }
+        zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), time, 0);
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), i == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                  0);
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,5 +47,6 @@ private:
 int NextXmlToken(QXmlStreamReader& xml);
 
 // A zip archive of the entries, in order, as bytes; the first entry is stored uncompressed (an
-// OpenDocument file's "mimetype"). Empty, with `reason`, on failure.
-std::string MakeZipArchive(const std::vector<std::pair<std::string, std::string>>& entries, QString* reason);
+// OpenDocument file's "mimetype"), each dated `time`. Empty, with `reason`, on failure.
+std::string MakeZipArchive(std::time_t time, const std::vector<std::pair<std::string, std::string>>& entries,
+                           QString* reason);

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
+#include <ctime>
 #include <xlsxwriter.h>
 
 // Both kinds of file get the same sheet: "問題", the header row bold and frozen, every cell a text
@@ -11,6 +12,14 @@
 // the question and explanation columns wide with their text wrapped, the other columns narrow.
 
 namespace {
+
+// When the file was made, as the file says; SOURCE_DATE_EPOCH, where set, makes the same quiz give
+// the same bytes (the bundled sample's table).
+std::time_t SpreadsheetTime() {
+    bool set = false;
+    const qint64 epoch = qEnvironmentVariableIntValue("SOURCE_DATE_EPOCH", &set);
+    return set ? static_cast<std::time_t>(epoch) : std::time(nullptr);
+}
 
 enum Width { kWide, kNarrow, kChoice };
 constexpr Width kColumnWidths[kTableColumns] = {kWide, kNarrow, kChoice, kChoice, kChoice, kChoice, kChoice, kWide};
@@ -38,6 +47,9 @@ std::string WriteXlsx(const std::vector<std::array<QString, kTableColumns>>& row
         *problem = QStringLiteral("the workbook cannot be made");
         return {};
     }
+    lxw_doc_properties properties{};
+    properties.created = SpreadsheetTime();
+    workbook_set_properties(book, &properties);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "問題");
     lxw_format* text = workbook_add_format(book);
     format_set_num_format(text, "@");
@@ -269,7 +281,7 @@ std::string WriteOds(const std::vector<std::array<QString, kTableColumns>>& rows
                 *problem = TooLong(static_cast<int>(r), c);
                 return {};
             }
-    return MakeZipArchive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+    return MakeZipArchive(SpreadsheetTime(), {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                            {"META-INF/manifest.xml", OdsManifest().toStdString()},
                            {"content.xml", OdsContent(rows).toStdString()},
                            {"settings.xml", OdsSettings().toStdString()}},

@@ -186,7 +186,7 @@ void ReadSheetData(QXmlStreamReader& xml, const Workbook& book, SheetCells& cell
             cells.Problem(row, column, QStringLiteral("the cell shows the error %1").arg(value));
             continue;
         } else if (type == u"inlineStr") {
-        } else if (hasFormula && !hasValue) {
+        } else if (hasFormula && value.isEmpty()) {
             cells.Problem(row, column,
                           QStringLiteral("the cell holds a formula whose value was not saved with it; open the "
                                          "file in a spreadsheet program and save it again"));
