@@ -42,13 +42,23 @@ protected:
             m_bEnded = true;
             return -1;
         }
+        // The XML reader keeps a text between two tags whole: a run of text longer than any cell
+        // holds is refused before it fills the memory.
+        for (zip_int64_t i = 0; i < got; ++i)
+            m_nSinceTag = data[i] == '<' ? 0 : m_nSinceTag + 1;
+        if (m_nSinceTag > kMaxTextRun) {
+            m_failure = QStringLiteral("it holds more than %1 MiB of text between two tags").arg(kMaxTextRun >> 20);
+            return -1;
+        }
         return got;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
     zip_file_t* m_file;
+    static constexpr qint64 kMaxTextRun = qint64{16} << 20;
     qint64 m_nInflated = 0;
+    qint64 m_nSinceTag = 0;
     bool m_bEnded = false;
     QString m_failure;
 };

@@ -15,7 +15,8 @@ struct zip;
 // Spreadsheet files (.xlsx, .ods) are zip archives of XML. Reading one never trusts what the
 // archive says of itself: each entry is inflated as its XML is parsed and no further than
 // kMaxInflatedBytes, counted on the bytes that come out, and XML that declares a document type
-// (where entities would be declared) is refused before anything in it is expanded.
+// (where entities would be declared) is refused before anything in it is expanded. No more than
+// 16 MiB may lie between two tags, as the XML reader holds such a text whole.
 inline constexpr std::int64_t kMaxInflatedBytes = std::int64_t{256} << 20;
 
 class SpreadsheetArchive {

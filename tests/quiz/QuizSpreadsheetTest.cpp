@@ -124,7 +124,11 @@ TEST(QuizSpreadsheet, CellsReadAsTheyShow) {
 TEST(QuizSpreadsheet, HostileFilesGetOneClearProblem) {
     const std::string sample = ReadData("calc.ods");
     std::string bomb = "<d>";
-    bomb.append(std::size_t{257} << 20, ' ');
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += "<a>  </a>\n";
+    for (int i = 0; i < 257; ++i)
+        bomb += block;
     const std::string tenMegabytes(10 << 20, 'x');
     const struct {
         const char* name;
@@ -148,6 +152,9 @@ TEST(QuizSpreadsheet, HostileFilesGetOneClearProblem) {
         {"a cell repeated across the sheet",
          Ods(kOdsHeader + OdsRow("<table:table-cell table:number-columns-repeated=\"16384\"><text:p>x</text:p></table:table-cell>")),
          "beyond column BL"},
+        {"a text of 17 MiB between tags",
+         Archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<d>" + std::string(17 << 20, ' ')}}),
+         "more than 16 MiB of text between two tags"},
         {"a cell of 10 MB", Ods(kOdsHeader + OdsRow(OdsCell(tenMegabytes) + OdsCell("1") + OdsCell("a"))),
          "more than 32767 characters"},
     };
