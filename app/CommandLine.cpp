@@ -28,13 +28,14 @@ const ModeOption kModes[] = {
     {"history", CommandLine::Mode::History, 1,
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
     {"import", CommandLine::Mode::Import, 1,
-     "Make the quiz named by -o from the table FILE (comma-, tab- or semicolon-separated, as its header row "
-     "shows; UTF-8 or Shift-JIS): a header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in "
+     "Make the quiz named by -o from the table FILE: a spreadsheet file (.xlsx or .ods; the sheet 問題, or "
+     "else the first, every cell as it shows), or text (comma-, tab- or semicolon-separated, as its header "
+     "row shows; UTF-8 or Shift-JIS): a header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in "
      "any order, then one row per question. Every row is checked first, with the rules of --check; with any "
      "problem nothing is written and the exit code is 1."},
     {"export", CommandLine::Mode::Export, 1,
-     "Write the quiz FILE as the table named by -o (.csv, or .tsv/.txt tab-separated), UTF-8, for a "
-     "spreadsheet."},
+     "Write the quiz FILE as the table named by -o: .xlsx or .ods with every cell text, or .csv (.tsv/.txt "
+     "tab-separated) in UTF-8."},
 };
 
 struct Parser {
@@ -144,8 +145,8 @@ QString CommandLineHelp() {
                "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
                "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
                "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
-               "  kepiro --import kanji.csv -o kanji.kwz  make a quiz from a spreadsheet saved as CSV\n"
-               "  kepiro --export kanji.kwz -o kanji.csv  open a quiz in a spreadsheet\n");
+               "  kepiro --import kanji.xlsx -o kanji.kwz make a quiz from a spreadsheet (.xlsx, .ods, .csv)\n"
+               "  kepiro --export kanji.kwz -o kanji.xlsx open a quiz in a spreadsheet\n");
 }
 
 QString ProgramVersion() {

@@ -5,6 +5,7 @@
 #include "platform/SafeSave.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
+#include "quiz/QuizSpreadsheet.h"
 #include "quiz/QuizTable.h"
 
 #include <QFile>
@@ -60,11 +61,15 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
         Complain(QStringLiteral("cannot read %1: %2").arg(shown, reason));
         return 2;
     }
-    const TableImport imported = ImportQuizTable(
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), TableDelimiter(table));
+    const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // A spreadsheet file is told by its name or by being an archive, which no text table is.
+    const TableImport imported = SpreadsheetFormatOf(table) != SpreadsheetFormat::None || IsZipArchive(content)
+                                     ? ImportQuizSpreadsheet(content)
+                                     : ImportQuizTable(content, TableDelimiter(table));
     if (!imported.problems.empty()) {
         for (const TableProblem& problem : imported.problems)
-            std::fprintf(stderr, "%s\n", DescribeTableProblem(shown, problem).toUtf8().constData());
+            std::fprintf(stderr, "%s\n",
+                         DescribeTableProblem(shown, problem, imported.sheet).toUtf8().constData());
         std::fprintf(stderr, "%s: %zu %s; nothing was written\n", shown.toUtf8().constData(),
                      imported.problems.size(), imported.problems.size() == 1 ? "problem" : "problems");
         return 1;
@@ -79,6 +84,18 @@ int ExportQuizTableFile(const QString& quiz, const QString& output) {
     if (const int read = ReadQuizFile(quiz, doc); read != 0)
         return read;
     // Standard output gets CSV, the form every spreadsheet opens.
-    const char delimiter = output == QLatin1String("-") ? ',' : TableDelimiter(output);
-    return WriteOutput(output, ExportQuizTable(doc.m_pQuestions, delimiter)) ? 0 : 2;
+    const SpreadsheetFormat format =
+        output == QLatin1String("-") ? SpreadsheetFormat::None : SpreadsheetFormatOf(output);
+    if (format == SpreadsheetFormat::None) {
+        const char delimiter = output == QLatin1String("-") ? ',' : TableDelimiter(output);
+        return WriteOutput(output, ExportQuizTable(doc.m_pQuestions, delimiter)) ? 0 : 2;
+    }
+    QString problem;
+    const std::string spreadsheet = ExportQuizSpreadsheet(doc.m_pQuestions, format, &problem);
+    if (spreadsheet.empty()) {
+        std::fprintf(stderr, "%s: %s; nothing was written\n", ShownFileName(quiz).toUtf8().constData(),
+                     problem.toUtf8().constData());
+        return 1;
+    }
+    return WriteOutput(output, spreadsheet) ? 0 : 2;
 }

@@ -15,6 +15,7 @@
 namespace {
 
 enum Column { kQuestion, kAnswers, kChoice1, kChoice2, kChoice3, kChoice4, kChoice5, kExplanation, kColumns };
+static_assert(kColumns == kTableColumns);
 
 const std::array<QString, kColumns> kJapaneseNames = {QStringLiteral("問題"),    QStringLiteral("正解数"),
                                                       QStringLiteral("選択肢1"), QStringLiteral("選択肢2"),
@@ -121,6 +122,9 @@ public:
     // `delimiter` is what the file's name suggests; the header row has the last word.
     Importer(std::string_view table, char delimiter) : m_table(table), m_delimiter(delimiter) {}
     TableImport Run();
+    // Checks rows of cells that are UTF-8 already, as a spreadsheet's reader gives them, after the
+    // problems that reader found in them.
+    TableImport RunCells(const std::vector<std::vector<std::string>>& rows, std::vector<TableProblem> problems);
 
 private:
     void Problem(int row, int column, const QString& message) {
@@ -130,6 +134,7 @@ private:
     // names. False, with a problem, when no delimiter gives one.
     bool ChooseDelimiter();
     bool Parse(Rows& rows);
+    TableImport CheckRows(const std::vector<std::vector<std::string>>& rows);
     bool ReadHeader(const std::vector<std::string>& header);
     // Reports a cell of a UTF-8 table that holds bytes that are not UTF-8; the first such cell
     // says where the table stops being UTF-8.
@@ -171,6 +176,7 @@ bool Importer::Parse(Rows& rows) {
 }
 
 bool Importer::ReadHeader(const std::vector<std::string>& header) {
+    const std::size_t before = m_result.problems.size();
     m_nHeaderCells = static_cast<int>(header.size());
     for (int i = 0; i < m_nHeaderCells; ++i) {
         const std::string& cell = header[static_cast<std::size_t>(i)];
@@ -196,7 +202,7 @@ bool Importer::ReadHeader(const std::vector<std::string>& header) {
         if (!m_columnOf[required])
             Problem(1, 0,
                     QStringLiteral("the header row has no column \"%1\"").arg(kJapaneseNames[required]));
-    return m_result.problems.empty();
+    return m_result.problems.size() == before;
 }
 
 bool Importer::CheckUtf8(const std::string& cell, int rowNumber, int column) {
@@ -387,10 +393,30 @@ TableImport Importer::Run() {
             Problem(1, 0, QStringLiteral("the table is empty; its first row names the columns"));
         return std::move(m_result);
     }
-    if (!ReadHeader(rows.rows.front()))
+    return CheckRows(rows.rows);
+}
+
+TableImport Importer::RunCells(const std::vector<std::vector<std::string>>& rows,
+                               std::vector<TableProblem> problems) {
+    m_bUtf8 = true;
+    m_result.problems = std::move(problems);
+    bool empty = true;
+    for (const std::vector<std::string>& row : rows)
+        for (const std::string& cell : row)
+            empty = empty && cell.empty();
+    if (empty) {
+        if (m_result.problems.empty())
+            Problem(1, 0, QStringLiteral("the table is empty; its first row names the columns"));
         return std::move(m_result);
-    for (std::size_t r = 1; r < rows.rows.size(); ++r) {
-        const std::vector<std::string>& row = rows.rows[r];
+    }
+    return CheckRows(rows);
+}
+
+TableImport Importer::CheckRows(const std::vector<std::vector<std::string>>& rows) {
+    if (!ReadHeader(rows.front()))
+        return std::move(m_result);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string>& row = rows[r];
         bool empty = true;
         for (const std::string& cell : row)
             empty = empty && cell.empty();
@@ -433,43 +459,59 @@ char TableDelimiter(const QString& fileName) {
     return suffix == QLatin1String("tsv") || suffix == QLatin1String("txt") ? '\t' : ',';
 }
 
-QString DescribeTableProblem(const QString& fileName, const TableProblem& problem) {
+QString DescribeTableProblem(const QString& fileName, const TableProblem& problem, const QString& sheet) {
     QString where = fileName;
-    if (problem.nRow > 0)
+    if (!sheet.isEmpty() && problem.nRow > 0)
+        where += QStringLiteral(": sheet %1, row %2").arg(sheet).arg(problem.nRow);
+    else if (problem.nRow > 0)
         where += QStringLiteral(": row %1").arg(problem.nRow);
     if (problem.nColumn > 0)
         where += QStringLiteral(", column %1").arg(ColumnLetters(problem.nColumn));
     return where + QStringLiteral(": ") + problem.message;
 }
 
+QString TableColumnLetters(int column) {
+    return ColumnLetters(column);
+}
+
 TableImport ImportQuizTable(std::string_view table, char delimiter) {
     return Importer(table, delimiter).Run();
 }
 
-std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char delimiter) {
-    std::string out = "\xEF\xBB\xBF";
-    for (int c = 0; c < kColumns; ++c) {
-        if (c)
-            out += delimiter;
-        WriteCell(out, kJapaneseNames[c]);
-    }
-    out += "\r\n";
+TableImport ImportQuizCells(const std::vector<std::vector<std::string>>& rows, std::vector<TableProblem> problems) {
+    return Importer({}, ',').RunCells(rows, std::move(problems));
+}
+
+std::vector<std::array<QString, kTableColumns>> QuizTableRows(const std::vector<QuizQuestion>& questions) {
+    std::vector<std::array<QString, kTableColumns>> rows;
+    rows.reserve(questions.size() + 1);
+    rows.emplace_back();
+    std::copy(kJapaneseNames.begin(), kJapaneseNames.end(), rows.back().begin());
     static const std::string maru = "\x81\x9B", batsu = "\x81\x7E";
     for (const QuizQuestion& question : questions) {
-        WriteCell(out, FromCp932(CellText(question.m_strText)));
-        out += delimiter;
-        WriteCell(out, QString::number(question.m_nAnswers));
+        std::array<QString, kTableColumns>& row = rows.emplace_back();
+        row[kQuestion] = FromCp932(CellText(question.m_strText));
+        row[kAnswers] = QString::number(question.m_nAnswers);
         // A true/false question is written as the reader completes it from: its correct mark alone.
         const auto& choices = question.m_strChoice;
         const bool trueFalse =
             question.m_nAnswers == 1 && choices[2].empty() && choices[3].empty() && choices[4].empty() &&
             ((choices[0] == maru && choices[1] == batsu) || (choices[0] == batsu && choices[1] == maru));
-        for (std::size_t k = 0; k < std::size(choices); ++k) {
-            out += delimiter;
-            WriteCell(out, trueFalse && k == 1 ? QString() : FromCp932(choices[k]));
+        for (std::size_t k = 0; k < std::size(choices); ++k)
+            row[kChoice1 + k] = trueFalse && k == 1 ? QString() : FromCp932(choices[k]);
+        row[kExplanation] = FromCp932(CellText(question.m_strExplanation));
+    }
+    return rows;
+}
+
+std::string ExportQuizTable(const std::vector<QuizQuestion>& questions, char delimiter) {
+    std::string out = "\xEF\xBB\xBF";
+    for (const auto& row : QuizTableRows(questions)) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (c)
+                out += delimiter;
+            WriteCell(out, row[static_cast<std::size_t>(c)]);
         }
-        out += delimiter;
-        WriteCell(out, FromCp932(CellText(question.m_strExplanation)));
         out += "\r\n";
     }
     return out;

@@ -3,6 +3,7 @@
 #include "quiz/QuizQuestion.h"
 
 #include <QString>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +26,19 @@ struct TableProblem {
     QString message;
 };
 
-// The problem as a line for the author: "FILE: row 3, column E (選択肢2): message".
-QString DescribeTableProblem(const QString& fileName, const TableProblem& problem);
+// The problem as a line for the author: "FILE: row 3, column E: message", or for a sheet of a
+// spreadsheet file "FILE: sheet 問題, row 3, column E: message".
+QString DescribeTableProblem(const QString& fileName, const TableProblem& problem,
+                             const QString& sheet = QString());
+
+// "A" for column 1, "AA" for column 27.
+QString TableColumnLetters(int column);
 
 struct TableImport {
     std::string quiz; // the quiz file's bytes; empty when there are problems
     std::vector<TableProblem> problems;
     int nQuestions = 0;
+    QString sheet; // the sheet read, for a spreadsheet file
 };
 
 // Reads a table and writes a quiz of its rows in the header record form, code page 932 with
@@ -40,6 +47,17 @@ struct TableImport {
 // header row into the most column names; `delimiter` (from the file's name) wins a tie. A
 // true/false row may give its mark as "〇" or "◯": it is written as "○".
 TableImport ImportQuizTable(std::string_view table, char delimiter);
+
+// The same checks and the same quiz for the cells of a sheet: UTF-8 text, row 1 the header row,
+// each row as long as its last cell that is not empty. `problems` are what the sheet's reader found
+// in the cells; they come first, and with any of them no quiz is made.
+TableImport ImportQuizCells(const std::vector<std::vector<std::string>>& rows,
+                            std::vector<TableProblem> problems = {});
+
+// The cells of the table export writes, in the order of the header: 問題, 正解数, 選択肢1 to
+// 選択肢5, 解説. The header row first, then one row per question.
+inline constexpr int kTableColumns = 8;
+std::vector<std::array<QString, kTableColumns>> QuizTableRows(const std::vector<QuizQuestion>& questions);
 
 // Writes questions as a table: UTF-8 with a byte-order mark, CR LF, the Japanese header row, one
 // row per question, every cell quoted.

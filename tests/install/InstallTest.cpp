@@ -51,6 +51,7 @@ TEST(InstalledTree, HoldsTheProgramsAndTheFilesTheyNeed) {
         {"share/kepiro/OneOK.wav", "sound/OneOK.wav"},
         {"share/kepiro/AllOK.wav", "sound/AllOK.wav"},
         {"share/doc/kepiro/examples/sample.kwz", "samples/sample.kwz"},
+        {"share/doc/kepiro/examples/sample.xlsx", "samples/sample.xlsx"},
         {"share/doc/kepiro/copyright", "packaging/copyright"},
         {"share/applications/dadazoz.desktop", "packaging/dadazoz.desktop"},
         {"share/metainfo/org.kepiro.kepiro.metainfo.xml", "packaging/org.kepiro.kepiro.metainfo.xml"},

@@ -86,6 +86,7 @@ TEST_F(Package, HoldsTheInstalledLayoutOwnedByRoot) {
         {"./usr/share/doc/kepiro/copyright", "-rw-r--r--"},
         {"./usr/share/doc/kepiro/changelog.gz", "-rw-r--r--"},
         {"./usr/share/doc/kepiro/examples/sample.kwz", "-rw-r--r--"},
+        {"./usr/share/doc/kepiro/examples/sample.xlsx", "-rw-r--r--"},
         {"./usr/share/kepiro/", "drwxr-xr-x"},
         {"./usr/share/doc/kepiro/examples/", "drwxr-xr-x"},
     };

@@ -205,7 +205,7 @@ TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
                   "2\r\n\r\nQ1\r\n\r\n\r\n\r\nA\r\nB\r\nC\r\nD\r\nE1\r\nE2\r\n"
                   "v1.1:2:1:1:1\r\nline, with \"quotes\"\r\n\tindented\r\n\x81\x9B\r\n\r\n\x93\xFA\r\n");
     for (const QString& quiz : {plain, QString(PROJECT_SOURCE_DIR "/samples/sample.kwz")}) {
-        for (const char* table : {"table.csv", "table.tsv"}) {
+        for (const char* table : {"table.csv", "table.tsv", "table.xlsx", "table.ods"}) {
             const QString tablePath = dir.filePath(table);
             const QString back = dir.filePath("back.kwz");
             ASSERT_EQ(RunKepiro({"--export", quiz, "-o", tablePath}).exitCode, 0);
@@ -225,6 +225,23 @@ TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
             }
         }
     }
+    // A spreadsheet file gives back the very bytes of a quiz in the header form.
+    for (const char* table : {"sample.xlsx", "sample.ods"}) {
+        const QString tablePath = dir.filePath(table);
+        ASSERT_EQ(RunKepiro({"--export", PROJECT_SOURCE_DIR "/samples/sample.kwz", "-o", tablePath}).exitCode, 0);
+        const Outcome back = RunKepiro({"--import", tablePath, "-o", "-"});
+        ASSERT_EQ(back.exitCode, 0) << back.err.constData();
+        QFile sample(PROJECT_SOURCE_DIR "/samples/sample.kwz");
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        EXPECT_EQ(back.out, sample.readAll()) << table;
+    }
+    // So does the sample's own spreadsheet file.
+    const Outcome fromSample = RunKepiro({"--import", PROJECT_SOURCE_DIR "/samples/sample.xlsx", "-o", "-"});
+    ASSERT_EQ(fromSample.exitCode, 0) << fromSample.err.constData();
+    QFile sample(PROJECT_SOURCE_DIR "/samples/sample.kwz");
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fromSample.out, sample.readAll()) << "run scripts/make-sample after changing samples/sample.csv";
+
     const Outcome toStandardOutput = RunKepiro({"--export", plain, "-o", "-"});
     EXPECT_EQ(toStandardOutput.exitCode, 0);
     EXPECT_TRUE(toStandardOutput.out.startsWith("\xEF\xBB\xBF\"問題\",\"正解数\""));
@@ -253,6 +270,20 @@ TEST(CommandLine, ImportWithProblemsWritesNothing) {
     QFile unchanged(sample);
     ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
     EXPECT_EQ(unchanged.readAll(), "1\r\nv1.1:1:1:0:1\r\nQ\r\nA\r\n\r\n");
+
+    // A spreadsheet file with problems names its sheet; one that is no spreadsheet is exit 1 too.
+    const QString notASheet = WriteFile(dir, "bad.xlsx", "問題,正解数\r\n");
+    const Outcome sheet = RunKepiro({"--import", notASheet, "-o", quiz});
+    EXPECT_EQ(sheet.exitCode, 1);
+    EXPECT_TRUE(sheet.err.startsWith(notASheet.toUtf8() + ": the file is no spreadsheet")) << sheet.err.constData();
+    const Outcome formula =
+        RunKepiro({"--import", TEST_SOURCE_DIR "/data/openpyxl-formula.xlsx", "-o", quiz});
+    EXPECT_EQ(formula.exitCode, 1);
+    EXPECT_TRUE(formula.err.contains("openpyxl-formula.xlsx: sheet Sheet, row 2, column C: ")) << formula.err.constData();
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+    kept.close();
 
     EXPECT_EQ(RunKepiro({"--import", table}).exitCode, 2) << "-o is needed";
     EXPECT_EQ(RunKepiro({"--dump", table, "-o", quiz}).exitCode, 2) << "-o is for tables only";
