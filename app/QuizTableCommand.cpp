@@ -5,8 +5,8 @@
 #include "platform/SafeSave.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
-#include "quiz/QuizSpreadsheet.h"
 #include "quiz/QuizTable.h"
+#include "quiz/SpreadsheetModule.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -63,9 +63,10 @@ int ImportQuizTableFile(const QString& table, const QString& output) {
     }
     const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     // A spreadsheet file is told by its name or by being an archive, which no text table is.
-    const TableImport imported = SpreadsheetFormatOf(table) != SpreadsheetFormat::None || IsZipArchive(content)
-                                     ? ImportQuizSpreadsheet(content)
-                                     : ImportQuizTable(content, TableDelimiter(table));
+    const TableImport imported =
+        SpreadsheetFormatOf(table) != SpreadsheetFormat::None || IsZipArchive(content)
+            ? SpreadsheetModule::Import(content)
+            : ImportQuizTable(content, TableDelimiter(table));
     if (!imported.problems.empty()) {
         for (const TableProblem& problem : imported.problems)
             std::fprintf(stderr, "%s\n",
@@ -91,7 +92,7 @@ int ExportQuizTableFile(const QString& quiz, const QString& output) {
         return WriteOutput(output, ExportQuizTable(doc.m_pQuestions, delimiter)) ? 0 : 2;
     }
     QString problem;
-    const std::string spreadsheet = ExportQuizSpreadsheet(doc.m_pQuestions, format, &problem);
+    const std::string spreadsheet = SpreadsheetModule::Export(doc.m_pQuestions, format, &problem);
     if (spreadsheet.empty()) {
         std::fprintf(stderr, "%s: %s; nothing was written\n", ShownFileName(quiz).toUtf8().constData(),
                      problem.toUtf8().constData());

@@ -3,20 +3,6 @@
 #include "quiz/SheetCells.h"
 #include "quiz/SpreadsheetArchive.h"
 
-#include <QFileInfo>
-
-SpreadsheetFormat SpreadsheetFormatOf(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    return suffix == QLatin1String("xlsx")  ? SpreadsheetFormat::Xlsx
-           : suffix == QLatin1String("ods") ? SpreadsheetFormat::Ods
-                                            : SpreadsheetFormat::None;
-}
-
-bool IsZipArchive(std::string_view bytes) {
-    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) ||
-           bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4);
-}
-
 void SheetCells::Text::Append(QStringView text) {
     if (bCut)
         return;
@@ -81,9 +67,10 @@ TableImport ImportQuizSpreadsheet(std::string_view bytes) {
         return result;
     };
     if (!archive.Error().isEmpty())
-        return failed(QStringLiteral("the file is no spreadsheet that can be read: it is not a whole zip archive "
-                                     "(%1); save it again as .xlsx or .ods")
-                          .arg(archive.Error()));
+        return failed(
+            QStringLiteral("the file is no spreadsheet that can be read: it is not a whole zip archive "
+                           "(%1); save it again as .xlsx or .ods")
+                .arg(archive.Error()));
     bool read = false;
     if (archive.ReadSmall(QStringLiteral("mimetype"), 64) == "application/vnd.oasis.opendocument.spreadsheet")
         read = ReadOdsSheet(archive, cells);
