@@ -93,8 +93,9 @@ protected:
     }
 };
 
+// A control by its template identifier; a dialog that had to fit the screen holds it further down.
 template <typename T> T* Control(QWidget* dialog, int id) {
-    return dialog->findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    return dialog->findChild<T*>(QString::number(id));
 }
 
 void Click(QWidget* dialog, int id) {
@@ -412,33 +413,47 @@ TEST_F(AnswerExplain, ShowsBothCorrectAnswersOfATwoAnswerQuestion) {
         // Both lines fit in the field.
         EXPECT_GE(answer->contentsRect().height(), 2 * answer->fontMetrics().lineSpacing());
         for (QPushButton* b : d->findChildren<QPushButton*>())
-            EXPECT_TRUE(d->rect().contains(b->geometry())) << b->text().toStdString();
+            EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size()))) << b->text().toStdString();
         EXPECT_EQ(d->findChildren<QPushButton*>().size(), 2);
         Click(d, 1);
     });
 }
 
-TEST_F(AnswerExplain, EscapeAndPrintOpenThePrintDialogAndKeepTheDialogOpen) {
+TEST_F(AnswerExplain, EscapeAndCloseLeaveAsBackDoesAndPrintKeepsTheDialogOpen) {
     SetUpDrill(2);
-    CAnswerExplainDlg dlg(0);
+    // Any print dialog is counted and cancelled, so that a wrong one cannot hang the test.
     int printDialogs = 0;
-    int code = RunModal(dlg, [&](QWidget* d) {
-        auto cancelPrint = [&](QWidget* print) {
-            EXPECT_NE(qobject_cast<QPrintDialog*>(print), nullptr);
+    QTimer cancelPrint;
+    QObject::connect(&cancelPrint, &QTimer::timeout, [&] {
+        if (auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
             ++printDialogs;
             print->close();
-        };
-        WhenModal(cancelPrint, d);
-        QTest::keyClick(d, Qt::Key_Escape);
-        EXPECT_TRUE(d->isVisible());
-        WhenModal(cancelPrint, d);
-        Click(d, 2);
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(Control<QLabel>(d, 1005)->text(), QStringLiteral("問題2の本文\n"));
-        Click(d, 1);
+        }
     });
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(printDialogs, 2);
+    cancelPrint.start(5);
+
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        int printDialogs;
+    } cases[] = {
+        {"印刷 prints and stays", [](QWidget* d) { Click(d, 2); }, 1},
+        {"Escape", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+        {"the window manager's close", [](QWidget* d) { d->close(); }, 0},
+    };
+    for (const auto& c : cases) {
+        printDialogs = 0;
+        CAnswerExplainDlg dlg(0);
+        int code = RunModal(dlg, [&](QWidget* d) {
+            c.act(d);
+            if (d->isVisible()) {
+                EXPECT_EQ(Control<QLabel>(d, 1005)->text(), QStringLiteral("問題2の本文\n"));
+                Click(d, 1);
+            }
+        });
+        EXPECT_EQ(code, 1) << c.name;
+        EXPECT_EQ(printDialogs, c.printDialogs) << c.name;
+    }
 }
 
 } // namespace
