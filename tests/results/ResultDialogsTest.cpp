@@ -5,6 +5,7 @@
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "results/DrillResult.h"
+#include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 
 #include <QApplication>
@@ -384,6 +385,36 @@ TEST_F(ResultPick, ShowsTheQuestionAskedAtThePickedPosition) {
         EXPECT_EQ(number->text(), QStringLiteral("37"));
         Click(d, 2);
     });
+}
+
+TEST_F(FinishedDrill, ScreenReaderNamesEveryControlOfTheResultsAndTheExplanation) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        SetUpDrill(3, {1}, mode);
+        auto check = [&](QWidget* d) {
+            EXPECT_EQ(NamelessControls(d), QStringList());
+            if (mode == 0)
+                EXPECT_EQ(SpokenName(Accessible(Control<QPushButton>(d, 1022))), QStringLiteral("第2問 不正解"));
+            else
+                EXPECT_EQ(SpokenName(Accessible(Control<QLineEdit>(d, 1039))), QStringLiteral("問題番号"));
+            WhenModal(
+                [](QWidget* explain) {
+                    EXPECT_EQ(NamelessControls(explain), QStringList());
+                    EXPECT_EQ(SpokenName(Accessible(Control<QPlainTextEdit>(explain, 1035))), QStringLiteral("解説"));
+                    Click(explain, 1);
+                },
+                d);
+            Click(d, mode == 0 ? 1021 : 1040);
+            Click(d, 3);
+        };
+        if (mode == 0) {
+            CResultButtonsDlg dlg;
+            RunModal(dlg, check);
+        } else {
+            CResultPickDlg dlg;
+            RunModal(dlg, check);
+        }
+    }
 }
 
 using AnswerExplain = FinishedDrill;
