@@ -3,6 +3,7 @@
 #include "app/CKEPIROApp.h"
 #include "app/CMainFrame.h"
 #include "drill/DrillStart.h"
+#include "drill/FormScale.h"
 #include "platform/DialogUnits.h"
 #include "platform/LineSource.h"
 #include "platform/MessageBox.h"
@@ -18,6 +19,8 @@
 #include "sound/PlayWave.h"
 #include "sound/SoundFile.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
@@ -47,10 +50,14 @@ constexpr int kFormFontPoints = 18;
 constexpr int kButtonRowY[5] = {104, 129, 154, 178, 204};
 constexpr int kLabelRowY[5] = {102, 127, 152, 176, 203};
 constexpr int kTextRowY[5] = {96, 121, 146, 171, 196};
+// Below the frame of the choices only the row of buttons remains.
+constexpr int kButtonRowTop = 218;
 
-QLabel* SunkenText(QWidget* parent, const QRect& geometry) {
+// The learner's zoom of the form, in percent.
+const QString kZoomEntry = QStringLiteral("Question Screen/Zoom");
+
+QLabel* SunkenText(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setGeometry(geometry);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setLineWidth(1);
     // Quiz texts are shown as they are, never as markup.
@@ -83,45 +90,33 @@ void CKEPIROView::CreateForm() {
     setWidgetResizable(false);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    const QFont font = DialogFont(kFormFontPoints);
-    const DialogUnits du(font);
     m_pForm = new QWidget;
-    m_pForm->setFont(font);
-    m_pForm->setFixedSize(du.X(kFormWidth), du.Y(kFormHeight));
-
-    m_pQuestionText = SunkenText(m_pForm, du.Rect(4, 2, 299, 90));
-    auto* group = new QGroupBox(m_pForm);
-    group->setGeometry(du.Rect(2, 92, 17, 125));
+    m_pQuestionText = SunkenText(m_pForm);
+    m_pChoiceGroup = new QGroupBox(m_pForm);
+    m_pChoiceGroup->setAccessibleName(QStringLiteral("選択肢"));
 
     QCheckBox** buttons[5] = {&m_btnChoice1, &m_btnChoice2, &m_btnChoice3, &m_btnChoice4, &m_btnChoice5};
     for (int k = 0; k < 5; ++k) {
         const QString digit = QString::number(k + 1);
-        auto* label = new QLabel(digit, m_pForm);
-        label->setGeometry(du.Rect(5, kLabelRowY[k], 8, 8));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_pChoiceDigit[k] = new QLabel(digit, m_pForm);
+        m_pChoiceDigit[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
         // The caption only carries the access key: the button is no wider than its box.
         QCheckBox* button = new QCheckBox(QStringLiteral("&") + digit, m_pForm);
-        // The style's indicator needs its own size; it stays centred on the template's box.
-        const QRect box = du.Rect(13, kButtonRowY[k], 5, 5);
-        QRect area(QPoint(0, 0),
-                   box.size().expandedTo(QSize(button->style()->pixelMetric(QStyle::PM_IndicatorWidth),
-                                               button->style()->pixelMetric(QStyle::PM_IndicatorHeight))));
-        area.moveCenter(box.center());
-        button->setGeometry(area);
         *buttons[k] = button;
         connect(button, &QCheckBox::clicked, this, [this, k] { OnChoice(k); });
 
-        m_pChoiceText[k] = SunkenText(m_pForm, du.Rect(20, kTextRowY[k], 283, 20));
+        m_pChoiceText[k] = SunkenText(m_pForm);
         m_pChoiceText[k]->installEventFilter(this);
     }
 
+    // Below the choices a row of its own holds the buttons when the form has to scroll, so that
+    // they stay in view; otherwise they sit on the form.
+    m_pButtonRow = new QWidget(this);
+    m_pButtonRow->hide();
     m_pAnswerButton = new QPushButton(QStringLiteral("解答(&0)"), m_pForm);
-    m_pAnswerButton->setGeometry(du.Rect(5, 220, 28, 9));
     m_pDontKnowButton = new QPushButton(QStringLiteral("わかりません(&Q)"), m_pForm);
-    m_pDontKnowButton->setGeometry(du.Rect(59, 220, 54, 9));
     m_pStopButton = new QPushButton(QStringLiteral("中断"), m_pForm);
-    m_pStopButton->setGeometry(du.Rect(245, 220, 20, 9));
     for (QPushButton* button : {m_pAnswerButton, m_pDontKnowButton, m_pStopButton}) {
         button->setAutoDefault(false);
         // The template's buttons are exactly as tall as a line of the form's font.
@@ -149,11 +144,135 @@ void CKEPIROView::CreateForm() {
         });
     }
 
+    // Zooming the form: larger, smaller, back to its own size.
+    const struct {
+        QList<QKeySequence> keys;
+        int direction;
+    } zoomKeys[] = {
+        {{QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}, 1},
+        {{QKeySequence(QKeySequence::ZoomOut)}, -1},
+        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, 0},
+    };
+    for (const auto& zoom : zoomKeys) {
+        for (const QKeySequence& key : zoom.keys) {
+            auto* shortcut = new QShortcut(key, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            const int direction = zoom.direction;
+            connect(shortcut, &QShortcut::activated, this, [this, direction] { OnZoom(direction); });
+        }
+    }
+
+    auto profile = OpenProfile();
+    m_nZoom = std::clamp(profile->value(kZoomEntry, 100).toInt(), kFormZoomSteps[0], std::end(kFormZoomSteps)[-1]);
+    LayOutForm(m_nZoom, false);
     setWidget(m_pForm);
 }
 
+DialogUnits CKEPIROView::FormUnits(int scale) {
+    return DialogUnits(DialogFont(kFormFontPoints * scale / 100.0));
+}
+
+QSize CKEPIROView::FormSizeAt(int scale) {
+    const DialogUnits du = FormUnits(scale);
+    return QSize(du.X(kFormWidth), du.Y(kFormHeight));
+}
+
+void CKEPIROView::FitForm() {
+    const QSize room = size();
+    const int scale = FormScale(room, m_nZoom, &CKEPIROView::FormSizeAt);
+    const QSize form = FormSizeAt(scale);
+    const bool apart = form.width() > room.width() || form.height() > room.height();
+    if (scale != m_nScale || apart != m_bButtonRowApart)
+        LayOutForm(scale, apart);
+}
+
+void CKEPIROView::LayOutForm(int scale, bool apart) {
+    m_nScale = scale;
+    m_bButtonRowApart = apart;
+    const QFont font = DialogFont(kFormFontPoints * scale / 100.0);
+    const DialogUnits du(font);
+    m_pForm->setFont(font);
+    m_pButtonRow->setFont(font);
+
+    m_pQuestionText->setGeometry(du.Rect(4, 2, 299, 90));
+    m_pChoiceGroup->setGeometry(du.Rect(2, 92, 17, 125));
+    for (int k = 0; k < 5; ++k) {
+        m_pChoiceDigit[k]->setGeometry(du.Rect(5, kLabelRowY[k], 8, 8));
+        QCheckBox* button = ChoiceButton(k);
+        // The style's indicator needs its own size; it stays centred on the template's box.
+        const QRect box = du.Rect(13, kButtonRowY[k], 5, 5);
+        QRect area(QPoint(0, 0),
+                   box.size().expandedTo(QSize(button->style()->pixelMetric(QStyle::PM_IndicatorWidth),
+                                               button->style()->pixelMetric(QStyle::PM_IndicatorHeight))));
+        area.moveCenter(box.center());
+        button->setGeometry(area);
+        m_pChoiceText[k]->setGeometry(du.Rect(20, kTextRowY[k], 283, 20));
+    }
+
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* holder = apart ? m_pButtonRow : m_pForm;
+    // Apart, the row starts where the choices' frame ends.
+    const int top = apart ? du.Y(kButtonRowTop) : 0;
+    const struct {
+        QPushButton* button;
+        int x, width;
+    } row[] = {{m_pAnswerButton, 5, 28}, {m_pDontKnowButton, 59, 54}, {m_pStopButton, 245, 20}};
+    for (const auto& place : row) {
+        if (place.button->parentWidget() != holder) {
+            place.button->setParent(holder);
+            place.button->show();
+        }
+        place.button->setGeometry(du.Rect(place.x, 220, place.width, 9).translated(0, -top));
+    }
+    if (focus && !focus->hasFocus() && focus->isVisible())
+        focus->setFocus();
+
+    if (apart) {
+        // The question and the choices scroll above the row.
+        m_pForm->setFixedSize(du.X(kFormWidth), du.Y(kButtonRowTop));
+        setViewportMargins(0, 0, 0, du.Y(kFormHeight) - du.Y(kButtonRowTop));
+        m_pButtonRow->show();
+    } else {
+        m_pForm->setFixedSize(du.X(kFormWidth), du.Y(kFormHeight));
+        setViewportMargins(0, 0, 0, 0);
+        m_pButtonRow->hide();
+    }
+    PlaceButtonRow();
+}
+
+void CKEPIROView::PlaceButtonRow() {
+    if (!m_bButtonRowApart)
+        return;
+    const QRect view = viewport()->geometry();
+    const DialogUnits du = FormUnits(m_nScale);
+    m_pButtonRow->setGeometry(view.left(), view.bottom() + 1, view.width(), du.Y(kFormHeight) - du.Y(kButtonRowTop));
+    // "中断" comes nearer when the row is narrower than the form, never over "わかりません".
+    const int right = std::max(m_pDontKnowButton->geometry().right() + 1 + du.X(4),
+                               std::min(du.X(245), view.width() - du.X(20 + 5)));
+    m_pStopButton->move(right, m_pStopButton->y());
+}
+
+void CKEPIROView::OnZoom(int direction) {
+    m_nZoom = NextFormZoom(m_nZoom, direction);
+    OpenProfile()->setValue(kZoomEntry, m_nZoom);
+    FitForm();
+}
+
+void CKEPIROView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    FitForm();
+    PlaceButtonRow();
+}
+
+bool CKEPIROView::viewportEvent(QEvent* event) {
+    // Scroll bars coming and going move the viewport's edge, and the row below it.
+    if (event->type() == QEvent::Resize)
+        PlaceButtonRow();
+    return QScrollArea::viewportEvent(event);
+}
+
 QSize CKEPIROView::FormSize() const {
-    return m_pForm->size();
+    return FormSizeAt(m_nZoom);
 }
 
 QCheckBox* CKEPIROView::ChoiceButton(int position) const {
@@ -173,6 +292,25 @@ void CKEPIROView::UpdateData(bool bSaveAndValidate) {
     m_pQuestionText->setText(FromCp932(m_strQuestion));
     for (int k = 0; k < 5; ++k)
         m_pChoiceText[k]->setText(FromCp932(*ChoiceText(k)));
+    UpdateAccessibleTexts();
+}
+
+void CKEPIROView::UpdateAccessibleTexts() {
+    for (int k = 0; k < 5; ++k)
+        ChoiceButton(k)->setAccessibleName(QStringLiteral("%1 %2").arg(k + 1).arg(m_pChoiceText[k]->text()).trimmed());
+    // A screen reader speaks for the control with the focus only: whichever of them has it after an
+    // answer carries the heading and the question, and says so even when the text came back the same.
+    const QString question = m_pQuestionText->text().trimmed();
+    QWidget* const answering[] = {m_btnChoice1,   m_btnChoice2,      m_btnChoice3, m_btnChoice4,
+                                  m_btnChoice5,   m_pAnswerButton,   m_pDontKnowButton, m_pStopButton};
+    for (QWidget* control : answering) {
+        const bool same = control->accessibleDescription() == question;
+        control->setAccessibleDescription(question);
+        if (same && control->hasFocus()) {
+            QAccessibleEvent event(control, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 bool CKEPIROView::eventFilter(QObject* watched, QEvent* event) {

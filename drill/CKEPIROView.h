@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DialogUnits.h"
+
 #include <QRect>
 #include <QScrollArea>
 #include <QString>
@@ -62,8 +64,13 @@ public:
     // nothing the learner could have changed).
     void UpdateData(bool bSaveAndValidate = true);
 
-    // The form's size in pixels (308 x 231 dialog units of its 18-point font).
+    // The form's size in pixels at the learner's zoom (308 x 231 dialog units of its 18-point font
+    // at 100 %), before any shrinking to fit the view.
     QSize FormSize() const;
+    // The form's size at `scale` percent of its font.
+    static QSize FormSizeAt(int scale);
+    // Ctrl+plus (+1), Ctrl+minus (-1), Ctrl+0 (0): the next zoom step, kept in the profile.
+    void OnZoom(int direction);
 
     QCheckBox* m_btnChoice5;
     QCheckBox* m_btnChoice4;
@@ -95,12 +102,31 @@ public:
     QPushButton* m_pAnswerButton;
     QPushButton* m_pDontKnowButton;
     QPushButton* m_pStopButton;
+    QGroupBox* m_pChoiceGroup;
+    QLabel* m_pChoiceDigit[5];
+    // Holds the three buttons below the scrolling form when even the smallest scale does not fit.
+    QWidget* m_pButtonRow;
+
+    // The learner's zoom and the scale the form is drawn at now, in percent.
+    int m_nZoom = 100;
+    int m_nScale = 0;
+    bool m_bButtonRowApart = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void CreateForm();
+    static DialogUnits FormUnits(int scale);
+    // Picks the scale for the view's size and lays the form out again when it changes.
+    void FitForm();
+    void LayOutForm(int scale, bool apart);
+    void PlaceButtonRow();
+    // Names the choice buttons after their texts and gives the controls that answer the question
+    // they answer, so that the one with the focus tells a screen reader of each new question.
+    void UpdateAccessibleTexts();
     // "問題を開く": another quiz through the file-open dialog, or the same quiz again on cancel.
     void OpenAnotherQuiz();
     void RunSameQuizAgain();

@@ -1,6 +1,7 @@
 #include "quiz/CModeSelectDlg.h"
 
 #include "platform/DialogUnits.h"
+#include "platform/ScreenFit.h"
 #include "platform/MessageBox.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/UpDownControl.h"
@@ -109,6 +110,7 @@ CModeSelectDlg::CModeSelectDlg(QWidget* pParent)
     m_staticBeep = new QLabel(QStringLiteral("－正解時のビープ音"), this);
     m_staticBeep->setGeometry(du.Rect(19, 54, 63, 8));
     m_staticBeep->installEventFilter(this);
+    m_checkBeep->setAccessibleName(QStringLiteral("正解時のビープ音"));
     m_buttonOK = new QPushButton(QStringLiteral("OK"), this);
     m_buttonOK->setGeometry(du.Rect(110, 135, 50, 14));
     m_buttonOK->setDefault(true);
@@ -119,10 +121,12 @@ CModeSelectDlg::CModeSelectDlg(QWidget* pParent)
     auto* staticCount = new QLabel(QStringLiteral("解く問題数"), this);
     staticCount->setGeometry(du.Rect(10, 36, 33, 8));
     m_editFrom = new QLineEdit(this);
+    staticCount->setBuddy(m_editFrom);
     m_editFrom->setGeometry(du.Rect(45, 34, 30, 12));
     m_spinFrom = new UpDownControl(this);
     m_spinFrom->setGeometry(du.Rect(75, 32, 10, 15));
     m_spinFrom->SetBuddy(m_editFrom);
+    m_spinFrom->NameArrows(QStringLiteral("解く問題数"));
     auto* staticTilde = new QLabel(QStringLiteral("～"), this);
     staticTilde->setGeometry(du.Rect(90, 36, 8, 8));
     m_editTo = new QLineEdit(this);
@@ -130,9 +134,14 @@ CModeSelectDlg::CModeSelectDlg(QWidget* pParent)
     m_spinTo = new UpDownControl(this);
     m_spinTo->setGeometry(du.Rect(130, 32, 10, 15));
     m_spinTo->SetBuddy(m_editTo);
+    m_editTo->setAccessibleName(QStringLiteral("解く問題数の終わり"));
+    m_spinTo->NameArrows(QStringLiteral("解く問題数の終わり"));
     auto* staticMode = new QLabel(QStringLiteral("モード選択"), this);
     staticMode->setGeometry(du.Rect(10, 5, 33, 8));
+    // A drop-down list is named by its current item; the label is what it is for.
+    staticMode->setBuddy(m_comboMode);
     setFixedSize(du.X(164), du.Y(155));
+    FitDialogToScreen(this, du.Y(120));
 
     connect(m_comboMode, &QComboBox::currentIndexChanged, this, &CModeSelectDlg::OnSelchangeMode);
     connect(m_editFrom, &QLineEdit::textChanged, this, &CModeSelectDlg::OnChangeFrom);

@@ -28,6 +28,12 @@ void UpDownControl::SetBuddy(QLineEdit* buddy) {
         m_pBuddy->installEventFilter(this);
 }
 
+void UpDownControl::NameArrows(const QString& what) {
+    setAccessibleName(what);
+    m_buttonUp->setAccessibleName(what + QStringLiteral("を増やす"));
+    m_buttonDown->setAccessibleName(what + QStringLiteral("を減らす"));
+}
+
 void UpDownControl::SetRange(int lower, int upper) {
     m_nLower = lower;
     m_nUpper = upper;

@@ -15,6 +15,8 @@ public:
     explicit UpDownControl(QWidget* parent);
 
     void SetBuddy(QLineEdit* buddy);
+    // Names the control and its arrows for a screen reader after the number they change.
+    void NameArrows(const QString& what);
     // A range whose lower end is above its upper end is kept; the up arrow then counts down.
     void SetRange(int lower, int upper);
     // Writes pos, brought into the range, into the buddy.

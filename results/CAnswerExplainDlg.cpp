@@ -1,6 +1,7 @@
 #include "results/CAnswerExplainDlg.h"
 
 #include "platform/DialogUnits.h"
+#include "platform/ScreenFit.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/PrintLayout.h"
@@ -47,7 +48,8 @@ CAnswerExplainDlg::CAnswerExplainDlg(int nPos, QWidget* parent)
     DialogUnits du(font());
     setFixedSize(du.X(311), du.Y(185));
 
-    auto* back = new QPushButton(QStringLiteral("戻る"), this);
+    m_pBack = new QPushButton(QStringLiteral("戻る"), this);
+    QPushButton* back = m_pBack;
     back->setObjectName(QStringLiteral("1"));
     back->setGeometry(du.Rect(267, 170, 19, 14));
     m_pQuestion = SunkenStatic(this, du.Rect(5, 2, 298, 90));
@@ -57,10 +59,12 @@ CAnswerExplainDlg::CAnswerExplainDlg(int nPos, QWidget* parent)
     auto* answerLabel = new QLabel(QStringLiteral("正解"), this);
     answerLabel->setObjectName(QStringLiteral("1034"));
     answerLabel->setGeometry(du.Rect(2, 102, 16, 8));
+    answerLabel->setBuddy(m_pAnswer);
     m_pExplain = new QPlainTextEdit(this);
     m_pExplain->setObjectName(QStringLiteral("1035"));
     m_pExplain->setGeometry(du.Rect(0, 120, 308, 48));
     m_pExplain->setReadOnly(true);
+    m_pExplain->setAccessibleName(QStringLiteral("解説"));
     m_pExplain->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pExplain->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_pExplain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -76,6 +80,8 @@ CAnswerExplainDlg::~CAnswerExplainDlg() = default;
 
 int CAnswerExplainDlg::exec() {
     OnInitDialog();
+    // The buttons below the explanation stay in view when the rest has to scroll.
+    FitDialogToScreen(this, m_pBack->y() - 1);
     return QDialog::exec();
 }
 
@@ -103,7 +109,7 @@ void CAnswerExplainDlg::DoDataExchange(bool bSaveAndValidate) {
 }
 
 void CAnswerExplainDlg::reject() {
-    OnPrint();
+    accept();
 }
 
 void CAnswerExplainDlg::OnPrint() {

@@ -19,7 +19,7 @@ public:
     int DoModal() { return exec(); }
     int exec() override;
 
-    // Escape and "印刷" both print; only "戻る" closes.
+    // Escape and the window manager's close leave as "戻る" does; "印刷" prints.
     void reject() override;
     void OnPrint();
 
@@ -35,4 +35,5 @@ private:
     QLabel* m_pQuestion;
     QLabel* m_pAnswer;
     QPlainTextEdit* m_pExplain;
+    QPushButton* m_pBack;
 };

@@ -1,6 +1,7 @@
 #include "results/CResultButtonsDlg.h"
 
 #include "platform/DialogUnits.h"
+#include "platform/ScreenFit.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/DrillResult.h"
@@ -50,6 +51,8 @@ QRect CResultButtonsDlg::QuestionButtonRect(int k) {
 
 int CResultButtonsDlg::exec() {
     OnInitDialog();
+    // The three buttons that end the dialog stay in view when the question buttons have to scroll.
+    FitDialogToScreen(this, DialogUnits(font()).Y(170) - 1);
     return QDialog::exec();
 }
 
@@ -64,6 +67,9 @@ void CResultButtonsDlg::OnInitDialog() {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::number(kFirstQuestionId + k));
         button->setGeometry(QuestionButtonRect(k));
+        button->setAccessibleName(QStringLiteral("第%1問 %2")
+                                      .arg(k + 1)
+                                      .arg(doc->m_pCorrect[k] == 1 ? QStringLiteral("正解") : QStringLiteral("不正解")));
         button->show();
         connect(button, &QPushButton::clicked, this, [this, k] { OnQuestionButton(k); });
     }

@@ -1,6 +1,7 @@
 #include "results/CResultPickDlg.h"
 
 #include "platform/DialogUnits.h"
+#include "platform/ScreenFit.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/UpDownControl.h"
 #include "results/CAnswerExplainDlg.h"
@@ -54,6 +55,8 @@ CResultPickDlg::CResultPickDlg(QWidget* parent)
     m_spinNumber->setObjectName(QStringLiteral("1038"));
     m_spinNumber->setGeometry(du.Rect(95, 5, 10, 14));
     m_spinNumber->SetBuddy(m_pNumber);
+    m_pNumber->setAccessibleName(QStringLiteral("問題番号"));
+    m_spinNumber->NameArrows(QStringLiteral("問題番号"));
     auto* open = PushButton(this, 2, QStringLiteral("問題を開く"), du.Rect(53, 33, 38, 10));
     Static(this, QStringLiteral("題"), du.Rect(45, 9, 8, 8));
     Static(this, QStringLiteral("問"), du.Rect(87, 9, 8, 8));
@@ -79,6 +82,7 @@ CResultPickDlg::~CResultPickDlg() = default;
 
 int CResultPickDlg::exec() {
     OnInitDialog();
+    FitDialogToScreen(this);
     return QDialog::exec();
 }
 

@@ -1,7 +1,10 @@
 #include "drill/CKEPIROView.h"
+#include "drill/FormScale.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "sound/CWinDA.h"
+#include "platform/Profile.h"
+#include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 
 #include <QCheckBox>
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -341,4 +345,149 @@ TEST_F(QuestionScreen, ReleasedPlayerIsReported) {
     MessageBoxRecorder boxes;
     view.PlayWave(view.m_strProgramDir + QStringLiteral("OneOK.wav"));
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("CWinDA class is not implemented.")});
+}
+
+TEST(FormScale, ShrinksToTheRoomDownToTheFloorThenTheZoomApplies) {
+    // A form of 1000 x 700 pixels at 100 %, growing in proportion.
+    auto formAt = [](int scale) { return QSize(10 * scale, 7 * scale); };
+    const struct {
+        QSize room;
+        int zoom, scale;
+    } cases[] = {
+        {{1200, 800}, 100, 100}, {{1000, 700}, 100, 100}, {{800, 700}, 100, 80}, {{640, 480}, 100, 64},
+        {{1000, 420}, 100, 60},  {{500, 300}, 100, 55},   {{1200, 800}, 80, 80}, {{800, 700}, 150, 120},
+        {{500, 300}, 80, 55},    {{1200, 800}, 200, 200},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormScale(c.room, c.zoom, formAt), c.scale)
+            << c.room.width() << "x" << c.room.height() << " at zoom " << c.zoom;
+
+    const struct {
+        int zoom, direction, next;
+    } steps[] = {{100, 1, 110}, {100, -1, 90}, {200, 1, 200}, {55, -1, 55}, {105, 1, 110}, {105, -1, 100}, {150, 0, 100}};
+    for (const auto& s : steps)
+        EXPECT_EQ(NextFormZoom(s.zoom, s.direction), s.next) << s.zoom << " " << s.direction;
+}
+
+namespace {
+
+// True when `button` shows whole inside the view, not cut by the scrolling part.
+bool ShowsWhole(CKEPIROView& view, QPushButton* button) {
+    const QRect onView(button->mapTo(&view, QPoint(0, 0)), button->size());
+    return button->isVisible() && view.rect().contains(onView) &&
+           button->visibleRegion().boundingRect() == button->rect();
+}
+
+} // namespace
+
+TEST_F(QuestionScreen, FormShrinksToTheViewAndKeepsItsButtonsInView) {
+    const QSize full = CKEPIROView::FormSizeAt(100);
+    const QRect question = view.m_pQuestionText->geometry();
+    const QRect answer = view.m_pAnswerButton->geometry();
+    const struct {
+        const char* name;
+        QSize room;
+        int lowest, highest;
+        bool scrolls;
+    } cases[] = {
+        {"room to spare", full + QSize(200, 100), 100, 100, false},
+        {"just the form", full, 100, 100, false},
+        {"four fifths of it", CKEPIROView::FormSizeAt(80), 80, 85, false},
+        {"640 x 480", QSize(640, 480), 56, 99, false},
+        {"a little less than the floor", CKEPIROView::FormSizeAt(kFormScaleFloor) - QSize(0, 20), 55, 55, true},
+        {"300 x 200", QSize(300, 200), 55, 55, true},
+        {"back to room to spare", full + QSize(200, 100), 100, 100, false},
+    };
+    for (const auto& c : cases) {
+        view.resize(c.room);
+        EXPECT_GE(view.m_nScale, c.lowest) << c.name;
+        EXPECT_LE(view.m_nScale, c.highest) << c.name;
+        EXPECT_EQ(view.m_bButtonRowApart, c.scrolls) << c.name;
+        if (!c.scrolls) {
+            EXPECT_EQ(view.m_pForm->size(), CKEPIROView::FormSizeAt(view.m_nScale)) << c.name;
+            EXPECT_FALSE(view.verticalScrollBar()->isVisible()) << c.name;
+        } else {
+            EXPECT_GT(view.verticalScrollBar()->maximum(), 0) << c.name;
+        }
+        for (QPushButton* button : {view.m_pAnswerButton, view.m_pDontKnowButton, view.m_pStopButton})
+            EXPECT_TRUE(ShowsWhole(view, button)) << c.name << ": " << button->text().toStdString();
+    }
+    // With room to spare the form is laid out exactly as before it shrank.
+    EXPECT_EQ(view.m_pQuestionText->geometry(), question);
+    EXPECT_EQ(view.m_pAnswerButton->geometry(), answer);
+    EXPECT_EQ(view.m_pAnswerButton->parentWidget(), view.m_pForm);
+
+    // The buttons kept apart still answer, by click and by key.
+    view.resize(300, 200);
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    Click(3, false);
+    QTest::mouseClick(view.m_pAnswerButton, Qt::LeftButton);
+    EXPECT_EQ(doc.m_pCorrect[0], 1);
+    QTest::keyClick(&view, Qt::Key_Q);
+    EXPECT_EQ(Heading(), QStringLiteral("第3問"));
+}
+
+TEST_F(QuestionScreen, ZoomKeysScaleTheFormAndTheProfileKeepsTheZoom) {
+    view.resize(CKEPIROView::FormSizeAt(200) + QSize(10, 10));
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const struct {
+        int key;
+        int zoom;
+    } presses[] = {{Qt::Key_Plus, 110}, {Qt::Key_Plus, 125}, {Qt::Key_Minus, 110}, {Qt::Key_0, 100},
+                   {Qt::Key_Minus, 90}, {Qt::Key_Minus, 80}};
+    for (const auto& press : presses) {
+        QTest::keyClick(&view, press.key, Qt::ControlModifier);
+        EXPECT_EQ(view.m_nZoom, press.zoom) << press.key;
+        EXPECT_EQ(view.m_nScale, press.zoom) << press.key;
+        EXPECT_EQ(view.m_pForm->size(), CKEPIROView::FormSizeAt(press.zoom)) << press.key;
+    }
+    EXPECT_EQ(Heading(), QStringLiteral("第1問")) << "Ctrl+0 is not the answer key";
+    EXPECT_EQ(doc.m_pCorrect[0], -1);
+
+    CKEPIROView next;
+    EXPECT_EQ(next.m_nZoom, 80);
+    EXPECT_EQ(next.FormSize(), CKEPIROView::FormSizeAt(80));
+    QTest::keyClick(&view, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(OpenProfile()->value(QStringLiteral("Question Screen/Zoom")).toInt(), 100);
+}
+
+TEST_F(QuestionScreen, ScreenReaderHearsEachChoiceByItsNumberAndText) {
+    EXPECT_EQ(NamelessControls(&view), QStringList());
+    auto names = [this] {
+        QStringList spoken;
+        for (int k = 1; k <= 5; ++k)
+            spoken << SpokenName(Accessible(Button(k)));
+        return spoken;
+    };
+    EXPECT_EQ(names(), QStringList({"1 誤1", "2 誤2", "3 正", "4 誤3", "5 誤4"}));
+    Show(4);
+    EXPECT_EQ(names(), QStringList({"1 はい", "2 いいえ", "3", "4", "5"}));
+    EXPECT_EQ(SpokenName(Accessible(view.m_pAnswerButton)), QStringLiteral("解答(0)"));
+}
+
+TEST_F(QuestionScreen, AnsweringPutsTheNextQuestionOnTheFocusedControl) {
+    // Qt tells a listening screen reader of every description change; the one of the control with
+    // the focus is what it speaks (the end-to-end test hears the event through the real bridge).
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const struct {
+        const char* name;
+        std::vector<int> keys;
+        QString next;
+    } cases[] = {
+        {"answered with the keys", {Qt::Key_3, Qt::Key_0}, QStringLiteral("第2問\n二つ選ぶ問題")},
+        {"don't know", {Qt::Key_Q}, QStringLiteral("第3問\n正解のない問題")},
+        {"the same question again", {Qt::Key_0}, QStringLiteral("第3問\n正解のない問題")},
+    };
+    for (const auto& c : cases) {
+        for (int key : c.keys)
+            QTest::keyClick(&view, key);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << c.name;
+        EXPECT_EQ(Accessible(focus)->text(QAccessible::Description), c.next) << c.name;
+    }
+    view.m_btnChoice4->setFocus();
+    EXPECT_EQ(Accessible(view.m_btnChoice4)->text(QAccessible::Description), QStringLiteral("第3問\n正解のない問題"));
 }

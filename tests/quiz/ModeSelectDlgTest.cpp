@@ -2,6 +2,7 @@
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/CModeSelectDlg.h"
 #include "quiz/UpDownControl.h"
+#include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 
 #include <QCheckBox>
@@ -384,6 +385,28 @@ TEST(ModeSelectDlg, ControlsSitWhereTheTemplatePutsThem) {
             next = next->nextInFocusChain();
         EXPECT_EQ(next, order[i + 1]) << i;
     }
+}
+
+TEST(ModeSelectDlg, ScreenReaderNamesEveryControlByItsLabel) {
+    OpenDialog d({0, 30, 50});
+    EXPECT_EQ(NamelessControls(d.dlg.get()), QStringList());
+    // A label tied to a control shows as "label|own name"; a drop-down list's own name is its item.
+    const struct {
+        QWidget* widget;
+        QString spoken;
+    } cases[] = {
+        {d.dlg->m_checkBeep, QStringLiteral("正解時のビープ音")},
+        {d.dlg->m_comboMode, QStringLiteral("モード選択|ランダム")},
+        {d.dlg->m_editFrom, QStringLiteral("解く問題数|解く問題数")},
+        {d.dlg->m_editTo, QStringLiteral("解く問題数の終わり")},
+        {d.dlg->m_spinFrom->m_buttonUp, QStringLiteral("解く問題数を増やす")},
+        {d.dlg->m_spinFrom->m_buttonDown, QStringLiteral("解く問題数を減らす")},
+        {d.dlg->m_spinTo->m_buttonUp, QStringLiteral("解く問題数の終わりを増やす")},
+        {d.dlg->m_spinTo->m_buttonDown, QStringLiteral("解く問題数の終わりを減らす")},
+        {d.dlg->m_buttonOK, QStringLiteral("OK")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpokenName(Accessible(c.widget)), c.spoken) << c.spoken.toStdString();
 }
 
 } // namespace

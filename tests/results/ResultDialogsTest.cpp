@@ -5,6 +5,7 @@
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "results/DrillResult.h"
+#include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 
 #include <QApplication>
@@ -93,8 +94,9 @@ protected:
     }
 };
 
+// A control by its template identifier; a dialog that had to fit the screen holds it further down.
 template <typename T> T* Control(QWidget* dialog, int id) {
-    return dialog->findChild<T*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    return dialog->findChild<T*>(QString::number(id));
 }
 
 void Click(QWidget* dialog, int id) {
@@ -385,6 +387,36 @@ TEST_F(ResultPick, ShowsTheQuestionAskedAtThePickedPosition) {
     });
 }
 
+TEST_F(FinishedDrill, ScreenReaderNamesEveryControlOfTheResultsAndTheExplanation) {
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        SetUpDrill(3, {1}, mode);
+        auto check = [&](QWidget* d) {
+            EXPECT_EQ(NamelessControls(d), QStringList());
+            if (mode == 0)
+                EXPECT_EQ(SpokenName(Accessible(Control<QPushButton>(d, 1022))), QStringLiteral("第2問 不正解"));
+            else
+                EXPECT_EQ(SpokenName(Accessible(Control<QLineEdit>(d, 1039))), QStringLiteral("問題番号"));
+            WhenModal(
+                [](QWidget* explain) {
+                    EXPECT_EQ(NamelessControls(explain), QStringList());
+                    EXPECT_EQ(SpokenName(Accessible(Control<QPlainTextEdit>(explain, 1035))), QStringLiteral("解説"));
+                    Click(explain, 1);
+                },
+                d);
+            Click(d, mode == 0 ? 1021 : 1040);
+            Click(d, 3);
+        };
+        if (mode == 0) {
+            CResultButtonsDlg dlg;
+            RunModal(dlg, check);
+        } else {
+            CResultPickDlg dlg;
+            RunModal(dlg, check);
+        }
+    }
+}
+
 using AnswerExplain = FinishedDrill;
 
 TEST_F(AnswerExplain, ShowsTheQuestionOfTheDrillPosition) {
@@ -412,33 +444,47 @@ TEST_F(AnswerExplain, ShowsBothCorrectAnswersOfATwoAnswerQuestion) {
         // Both lines fit in the field.
         EXPECT_GE(answer->contentsRect().height(), 2 * answer->fontMetrics().lineSpacing());
         for (QPushButton* b : d->findChildren<QPushButton*>())
-            EXPECT_TRUE(d->rect().contains(b->geometry())) << b->text().toStdString();
+            EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size()))) << b->text().toStdString();
         EXPECT_EQ(d->findChildren<QPushButton*>().size(), 2);
         Click(d, 1);
     });
 }
 
-TEST_F(AnswerExplain, EscapeAndPrintOpenThePrintDialogAndKeepTheDialogOpen) {
+TEST_F(AnswerExplain, EscapeAndCloseLeaveAsBackDoesAndPrintKeepsTheDialogOpen) {
     SetUpDrill(2);
-    CAnswerExplainDlg dlg(0);
+    // Any print dialog is counted and cancelled, so that a wrong one cannot hang the test.
     int printDialogs = 0;
-    int code = RunModal(dlg, [&](QWidget* d) {
-        auto cancelPrint = [&](QWidget* print) {
-            EXPECT_NE(qobject_cast<QPrintDialog*>(print), nullptr);
+    QTimer cancelPrint;
+    QObject::connect(&cancelPrint, &QTimer::timeout, [&] {
+        if (auto* print = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
             ++printDialogs;
             print->close();
-        };
-        WhenModal(cancelPrint, d);
-        QTest::keyClick(d, Qt::Key_Escape);
-        EXPECT_TRUE(d->isVisible());
-        WhenModal(cancelPrint, d);
-        Click(d, 2);
-        EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(Control<QLabel>(d, 1005)->text(), QStringLiteral("問題2の本文\n"));
-        Click(d, 1);
+        }
     });
-    EXPECT_EQ(code, 1);
-    EXPECT_EQ(printDialogs, 2);
+    cancelPrint.start(5);
+
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        int printDialogs;
+    } cases[] = {
+        {"印刷 prints and stays", [](QWidget* d) { Click(d, 2); }, 1},
+        {"Escape", [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); }, 0},
+        {"the window manager's close", [](QWidget* d) { d->close(); }, 0},
+    };
+    for (const auto& c : cases) {
+        printDialogs = 0;
+        CAnswerExplainDlg dlg(0);
+        int code = RunModal(dlg, [&](QWidget* d) {
+            c.act(d);
+            if (d->isVisible()) {
+                EXPECT_EQ(Control<QLabel>(d, 1005)->text(), QStringLiteral("問題2の本文\n"));
+                Click(d, 1);
+            }
+        });
+        EXPECT_EQ(code, 1) << c.name;
+        EXPECT_EQ(printDialogs, c.printDialogs) << c.name;
+    }
 }
 
 } // namespace

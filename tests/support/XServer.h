@@ -19,13 +19,14 @@ public:
         }
     }
 
-    // Starts Xvfb on a display number of its own choosing; it writes the number once it is ready.
+    // Starts Xvfb on a display number of its own choosing, with a screen of `screen` (width x height
+    // x depth); it writes the number once it is ready.
     // The server never resets: without -noreset it starts over whenever its last client leaves
     // (a short-lived xdotool call, a program that quits) and refuses whoever connects meanwhile.
-    bool Start() {
+    bool Start(const QString& screen = QStringLiteral("1280x1024x24")) {
         m_process.start(QStringLiteral("Xvfb"),
                         {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_process.waitForStarted(10000))
             return false;
