@@ -43,12 +43,6 @@ bool ReadNumber(const std::string& text, std::size_t& pos, int& value) {
     return true;
 }
 
-int ReadCount(const std::string& line) {
-    std::size_t pos = 0;
-    int value = 0;
-    return ReadNumber(line, pos, value) ? value : 0;
-}
-
 void ReadLines(LineSource& lines, int count, std::string& text) {
     for (int i = 0; i < count; ++i) {
         lines.AppendLine(text);
@@ -57,6 +51,50 @@ void ReadLines(LineSource& lines, int count, std::string& text) {
 }
 
 } // namespace
+
+int ReadQuizCount(const std::string& line) {
+    std::size_t pos = 0;
+    int value = 0;
+    return ReadNumber(line, pos, value) ? value : 0;
+}
+
+bool ReadQuestionRecord(const std::string& first, LineSource& lines, QuizQuestion& question) {
+    if (IsHeaderLine(first)) {
+        const QuizHeader header = ReadHeader(first);
+        if (header.nQuestionLines > CKEPIRODoc::kMaxGroupLines || header.nChoices > CKEPIRODoc::kMaxGroupLines ||
+            header.nExplanationLines > CKEPIRODoc::kMaxGroupLines)
+            return false;
+        ReadLines(lines, header.nQuestionLines, question.m_strText);
+        for (int k = 0; k < header.nChoices; ++k) {
+            std::string choice = lines.ReadLine();
+            lines.AppendLine(choice);
+            // A sixth choice and beyond has no slot: it is read past and dropped.
+            if (k < 5)
+                question.m_strChoice[k] = std::move(choice);
+        }
+        ReadLines(lines, header.nExplanationLines, question.m_strExplanation);
+        question.m_nAnswers = header.nAnswers;
+        // A true/false question holds only its correct mark; the other mark is the second choice.
+        static const std::string maru = "\x81\x9B", batsu = "\x81\x7E";
+        const bool onlyFirst = question.m_strChoice[1].empty() && question.m_strChoice[2].empty() &&
+                               question.m_strChoice[3].empty() && question.m_strChoice[4].empty();
+        if (onlyFirst && question.m_strChoice[0] == maru)
+            question.m_strChoice[1] = batsu;
+        else if (onlyFirst && question.m_strChoice[0] == batsu)
+            question.m_strChoice[1] = maru;
+        return true;
+    }
+    if (!first.empty())
+        return false;
+    ReadLines(lines, 4, question.m_strText);
+    for (int k = 0; k < 4; ++k)
+        question.m_strChoice[k] = lines.ReadLine();
+    question.m_strExplanation = lines.ReadLine();
+    question.m_strExplanation += '\n';
+    lines.AppendLine(question.m_strExplanation);
+    question.m_nAnswers = 1;
+    return true;
+}
 
 bool IsHeaderLine(std::string_view line) {
     return line.substr(0, 4) == "v1.1";
@@ -171,7 +209,7 @@ void CKEPIRODoc::LoadQuestionSet(LineSource& lines) {
     if (m_bLoaded)
         ReleaseQuestionSet();
     m_bFinished = 0;
-    m_nCount = ReadCount(lines.ReadLine());
+    m_nCount = ReadQuizCount(lines.ReadLine());
     AskDrillSettings();
     if (m_nCount < 1 || m_nCount > kMaxQuestions) {
         RejectFile();
@@ -193,41 +231,7 @@ void CKEPIRODoc::LoadQuestionSet(LineSource& lines) {
 
     for (int t = 0; t < m_nCount; ++t) {
         QuizQuestion& question = m_pQuestions[static_cast<std::size_t>(t)];
-        const std::string first = lines.ReadLine();
-        if (IsHeaderLine(first)) {
-            const QuizHeader header = ReadHeader(first);
-            if (header.nQuestionLines > kMaxGroupLines || header.nChoices > kMaxGroupLines ||
-                header.nExplanationLines > kMaxGroupLines) {
-                RejectFile();
-                return;
-            }
-            ReadLines(lines, header.nQuestionLines, question.m_strText);
-            for (int k = 0; k < header.nChoices; ++k) {
-                std::string choice = lines.ReadLine();
-                lines.AppendLine(choice);
-                // A sixth choice and beyond has no slot: it is read past and dropped.
-                if (k < 5)
-                    question.m_strChoice[k] = std::move(choice);
-            }
-            ReadLines(lines, header.nExplanationLines, question.m_strExplanation);
-            question.m_nAnswers = header.nAnswers;
-            // A true/false question holds only its correct mark; the other mark is the second choice.
-            static const std::string maru = "\x81\x9B", batsu = "\x81\x7E";
-            const bool onlyFirst = question.m_strChoice[1].empty() && question.m_strChoice[2].empty() &&
-                                   question.m_strChoice[3].empty() && question.m_strChoice[4].empty();
-            if (onlyFirst && question.m_strChoice[0] == maru)
-                question.m_strChoice[1] = batsu;
-            else if (onlyFirst && question.m_strChoice[0] == batsu)
-                question.m_strChoice[1] = maru;
-        } else if (first.empty()) {
-            ReadLines(lines, 4, question.m_strText);
-            for (int k = 0; k < 4; ++k)
-                question.m_strChoice[k] = lines.ReadLine();
-            question.m_strExplanation = lines.ReadLine();
-            question.m_strExplanation += '\n';
-            lines.AppendLine(question.m_strExplanation);
-            question.m_nAnswers = 1;
-        } else {
+        if (!ReadQuestionRecord(lines.ReadLine(), lines, question)) {
             RejectFile();
             return;
         }

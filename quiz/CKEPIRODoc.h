@@ -100,4 +100,12 @@ struct QuizHeader {
     int nNumbersRead = 0; // how many of the six numbers the line holds
 };
 bool IsHeaderLine(std::string_view line);
+
+// The question count of a quiz file's first line, as the C library's atoi reads it.
+int ReadQuizCount(const std::string& line);
+
+// Reads the rest of one record whose first line is `first` into `question` (all but m_nNumber), in
+// the form the line selects; false when it selects none or a group is larger than kMaxGroupLines,
+// and the reader rejects the file.
+bool ReadQuestionRecord(const std::string& first, LineSource& lines, QuizQuestion& question);
 QuizHeader ReadHeader(std::string_view line);

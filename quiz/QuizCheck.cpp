@@ -412,7 +412,8 @@ std::vector<QuestionProblem> CheckQuestionCounts(const QuizHeader& header) {
                      QStringLiteral("%1 %2, more than %3")
                          .arg(counts[i])
                          .arg(QLatin1String(names[i]))
-                         .arg(CKEPIRODoc::kMaxGroupLines)}};
+                         .arg(CKEPIRODoc::kMaxGroupLines),
+                     true}};
         if (counts[i] < 0)
             problems.push_back({parts[i], 0, false,
                                 QStringLiteral("the header gives %1 %2; the program reads none")
@@ -427,16 +428,18 @@ std::vector<QuestionProblem> CheckQuestionCounts(const QuizHeader& header) {
     if (header.nAnswers != 1 && header.nAnswers != 2)
         problems.push_back({Part::Answers, 0, false,
                             QStringLiteral("%1 correct answers; a question is answered with one or two")
-                                .arg(header.nAnswers)});
+                                .arg(header.nAnswers),
+                            true});
     if (header.nChoices == 0)
-        problems.push_back({Part::Choice, 0, false, QStringLiteral("the question has no choice")});
+        problems.push_back({Part::Choice, 0, false, QStringLiteral("the question has no choice"), true});
     else if ((header.nAnswers == 1 || header.nAnswers == 2) && header.nAnswers > header.nChoices)
         problems.push_back(
             {Part::Answers, 0, false,
              QStringLiteral("%1 correct answers but only %2 %3")
                  .arg(header.nAnswers)
                  .arg(header.nChoices)
-                 .arg(header.nChoices == 1 ? QStringLiteral("choice") : QStringLiteral("choices"))});
+                 .arg(header.nChoices == 1 ? QStringLiteral("choice") : QStringLiteral("choices")),
+             true});
     return problems;
 }
 
@@ -446,7 +449,8 @@ std::vector<QuestionProblem> CheckQuestionTexts(bool questionBlank, const std::v
     std::vector<QuestionProblem> problems;
     if (questionBlank)
         problems.push_back({Part::Question, 0, false,
-                            QStringLiteral("the question text is empty; the drill shows only its number")});
+                            QStringLiteral("the question text is empty; the drill shows only its number"),
+                            true});
     for (std::size_t k = 0; k < choices.size(); ++k)
         if (!choices[k].empty() && IsBlankText(choices[k]))
             problems.push_back({Part::Choice, static_cast<int>(k), false,
@@ -465,6 +469,33 @@ std::vector<QuestionProblem> CheckQuestionTexts(bool questionBlank, const std::v
                                 .arg(ShownText(choices[0]), hint)});
     }
     return problems;
+}
+
+std::vector<QuestionProblem> CheckChoiceCells(const std::vector<std::string>& cells) {
+    using Part = QuestionProblem::Part;
+    std::vector<QuestionProblem> problems;
+    std::size_t filled = 0;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (cells[k].find_first_of("\r\n") != std::string::npos)
+            problems.push_back({Part::Choice, static_cast<int>(k), false,
+                                QStringLiteral("a choice is one line; this one has a line break"), true});
+        if (!cells[k].empty())
+            filled = k + 1;
+    }
+    for (std::size_t k = 0; k < filled; ++k)
+        if (cells[k].empty())
+            problems.push_back(
+                {Part::Choice, static_cast<int>(k), false,
+                 QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
+                                "and empty ones last")
+                     .arg(k + 1),
+                 true});
+    return problems;
+}
+
+QString UnmappableCharacterMessage(std::string_view utf8, std::size_t offset) {
+    return QStringLiteral("the character %1 cannot be written in a quiz file (code page 932)")
+        .arg(DescribeUtf8Character(utf8, offset));
 }
 
 int CheckQuizBytes(std::string_view bytes, const QString& name, QTextStream& out) {

@@ -27,6 +27,9 @@ struct QuestionProblem {
     int nChoice = 0;       // for Part::Choice: which one, from 0
     bool bRejects = false; // the reader rejects the whole file for it
     QString message;
+    // The question cannot be drilled as written (no text, no choice, no or too many correct
+    // choices, a text the file cannot hold): the editor saves no quiz with such a problem.
+    bool bCannotAnswer = false;
 };
 
 // The group sizes and the number of correct choices, as a header gives them. A problem that makes
@@ -37,6 +40,14 @@ std::vector<QuestionProblem> CheckQuestionCounts(const QuizHeader& header);
 // breaks, `choices` the choices as the reader joins them (code page 932).
 std::vector<QuestionProblem> CheckQuestionTexts(bool questionBlank, const std::vector<std::string>& choices,
                                                 int nAnswers);
+
+// The five choice cells of a row, before they are joined: a choice is one line, and no empty choice
+// comes before a filled one.
+std::vector<QuestionProblem> CheckChoiceCells(const std::vector<std::string>& cells);
+
+// What a text that is to go into a quiz file says of a character code page 932 cannot hold; `utf8`
+// is the text and `offset` where the character starts.
+QString UnmappableCharacterMessage(std::string_view utf8, std::size_t offset);
 
 // Nothing but blanks: spaces, tabs and the ideographic space of code page 932.
 bool IsBlankText(std::string_view cp932);

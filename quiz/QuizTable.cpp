@@ -273,9 +273,7 @@ std::string Importer::Cell(const std::vector<std::string>& row, int rowNumber, C
     for (std::size_t offset : unmappable) {
         if (Utf8SequenceLength(cell, offset) == 0)
             continue;
-        Problem(rowNumber, at,
-                QStringLiteral("the character %1 cannot be written in a quiz file (code page 932)")
-                    .arg(DescribeUtf8Character(cell, offset)));
+        Problem(rowNumber, at, UnmappableCharacterMessage(cell, offset));
     }
     return converted;
 }
@@ -285,28 +283,12 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
         if (!row[static_cast<std::size_t>(i)].empty())
             Problem(rowNumber, i + 1, QStringLiteral("the cell is beyond the columns the header row names"));
 
-    const std::string question = Cell(row, rowNumber, kQuestion);
+    QuizRow quizRow;
+    quizRow.question = Cell(row, rowNumber, kQuestion);
     const std::string answers = Cell(row, rowNumber, kAnswers);
-    const std::string explanation = Cell(row, rowNumber, kExplanation);
-    std::array<std::string, 5> choices;
-    int nChoices = 0;
-    for (int k = 0; k < 5; ++k) {
-        const Column column = static_cast<Column>(kChoice1 + k);
-        choices[static_cast<std::size_t>(k)] = Cell(row, rowNumber, column);
-        const std::string& choice = choices[static_cast<std::size_t>(k)];
-        if (choice.find_first_of("\r\n") != std::string::npos)
-            Problem(rowNumber, m_columnOf[column],
-                    QStringLiteral("a choice is one line; this one has a line break"));
-        if (!choice.empty())
-            nChoices = k + 1;
-    }
-    for (int k = 0; k < nChoices; ++k)
-        if (choices[static_cast<std::size_t>(k)].empty())
-            Problem(
-                rowNumber, m_columnOf[kChoice1 + k],
-                QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
-                               "and empty ones last")
-                    .arg(k + 1));
+    quizRow.explanation = Cell(row, rowNumber, kExplanation);
+    for (int k = 0; k < 5; ++k)
+        quizRow.choices[static_cast<std::size_t>(k)] = Cell(row, rowNumber, static_cast<Column>(kChoice1 + k));
 
     // 正解数 may be typed with full-width digits; anything but a number is this cell's problem, and
     // the rules below take the row as a one-answer question.
@@ -314,7 +296,7 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
     bool isNumber = !count.isEmpty() && count.size() <= 9;
     for (QChar c : count)
         isNumber = isNumber && c.isDigit() && c.unicode() < 0x80;
-    const int nAnswers = isNumber ? count.toInt() : 1;
+    quizRow.nAnswers = isNumber ? count.toInt() : 1;
     if (!isNumber)
         Problem(rowNumber, m_columnOf[kAnswers],
                 QStringLiteral("正解数 (the number of correct choices) must be 1 or 2, not %1")
@@ -322,25 +304,12 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
 
     // A true/false row holds its correct mark alone; "〇" and "◯" are taken for the "○" they look
     // like, which the reader completes with "×".
-    static const std::string maru = "\x81\x9B";
-    if (nChoices == 1 && (choices[0] == "\x81\x5A" || choices[0] == "\x81\xFC"))
-        choices[0] = maru;
+    auto& choices = quizRow.choices;
+    const bool onlyFirst = std::all_of(choices.begin() + 1, choices.end(), [](auto& c) { return c.empty(); });
+    if (onlyFirst && (choices[0] == "\x81\x5A" || choices[0] == "\x81\xFC"))
+        choices[0] = "\x81\x9B";
 
-    const std::vector<std::string> questionLines = CellLines(question);
-    const std::vector<std::string> explanationLines = CellLines(explanation);
-    QuizHeader header;
-    header.nQuestionLines = static_cast<int>(std::min<std::size_t>(questionLines.size(), INT_MAX));
-    header.nChoices = nChoices;
-    header.nExplanationLines = static_cast<int>(std::min<std::size_t>(explanationLines.size(), INT_MAX));
-    header.nAnswers = nAnswers;
-    std::vector<QuestionProblem> rules = CheckQuestionCounts(header);
-    if (rules.empty() || !rules.front().bRejects) {
-        const std::vector<QuestionProblem> texts = CheckQuestionTexts(
-            IsBlankText(question), std::vector<std::string>(choices.begin(), choices.begin() + nChoices),
-            nAnswers);
-        rules.insert(rules.end(), texts.begin(), texts.end());
-    }
-    for (const QuestionProblem& rule : rules) {
+    for (const QuestionProblem& rule : CheckQuizRow(quizRow)) {
         int column = m_columnOf[kAnswers];
         if (rule.part == QuestionProblem::Part::Choice)
             column = m_columnOf[kChoice1 + std::min(rule.nChoice, 4)];
@@ -359,14 +328,7 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
     // Once the table has a problem no quiz is made; the rest of the rows are only checked.
     if (!m_result.problems.empty())
         return;
-    m_records += "v1.1:" + std::to_string(questionLines.size()) + ":" + std::to_string(nChoices) + ":" +
-                 std::to_string(explanationLines.size()) + ":" + std::to_string(nAnswers) + "\r\n";
-    for (const std::string& line : questionLines)
-        m_records += line + "\r\n";
-    for (int k = 0; k < nChoices; ++k)
-        m_records += choices[static_cast<std::size_t>(k)] + "\r\n\r\n";
-    for (const std::string& line : explanationLines)
-        m_records += line + "\r\n";
+    AppendQuizRecord(m_records, quizRow);
 }
 
 TableImport Importer::Run() {
@@ -432,7 +394,7 @@ TableImport Importer::CheckRows(const std::vector<std::vector<std::string>>& row
                     .arg(m_result.nQuestions)
                     .arg(CKEPIRODoc::kMaxQuestions));
     if (m_result.problems.empty())
-        m_result.quiz = std::to_string(m_result.nQuestions) + "\r\n" + m_records;
+        m_result.quiz = QuizFileText(m_result.nQuestions, m_records);
     return std::move(m_result);
 }
 
@@ -453,6 +415,51 @@ void WriteCell(std::string& out, const QString& text) {
 }
 
 } // namespace
+
+std::vector<QuestionProblem> CheckQuizRow(const QuizRow& row) {
+    std::vector<QuestionProblem> problems =
+        CheckChoiceCells(std::vector<std::string>(row.choices.begin(), row.choices.end()));
+    int nChoices = 0;
+    for (int k = 0; k < 5; ++k)
+        if (!row.choices[static_cast<std::size_t>(k)].empty())
+            nChoices = k + 1;
+    QuizHeader header;
+    header.nQuestionLines = static_cast<int>(std::min<std::size_t>(CellLines(row.question).size(), INT_MAX));
+    header.nChoices = nChoices;
+    header.nExplanationLines =
+        static_cast<int>(std::min<std::size_t>(CellLines(row.explanation).size(), INT_MAX));
+    header.nAnswers = row.nAnswers;
+    std::vector<QuestionProblem> rules = CheckQuestionCounts(header);
+    if (rules.empty() || !rules.front().bRejects) {
+        const std::vector<QuestionProblem> texts = CheckQuestionTexts(
+            IsBlankText(row.question), std::vector<std::string>(row.choices.begin(), row.choices.begin() + nChoices),
+            row.nAnswers);
+        rules.insert(rules.end(), texts.begin(), texts.end());
+    }
+    problems.insert(problems.end(), rules.begin(), rules.end());
+    return problems;
+}
+
+void AppendQuizRecord(std::string& records, const QuizRow& row) {
+    const std::vector<std::string> questionLines = CellLines(row.question);
+    const std::vector<std::string> explanationLines = CellLines(row.explanation);
+    int nChoices = 0;
+    for (int k = 0; k < 5; ++k)
+        if (!row.choices[static_cast<std::size_t>(k)].empty())
+            nChoices = k + 1;
+    records += "v1.1:" + std::to_string(questionLines.size()) + ":" + std::to_string(nChoices) + ":" +
+               std::to_string(explanationLines.size()) + ":" + std::to_string(row.nAnswers) + "\r\n";
+    for (const std::string& line : questionLines)
+        records += line + "\r\n";
+    for (int k = 0; k < nChoices; ++k)
+        records += row.choices[static_cast<std::size_t>(k)] + "\r\n\r\n";
+    for (const std::string& line : explanationLines)
+        records += line + "\r\n";
+}
+
+std::string QuizFileText(int nQuestions, const std::string& records) {
+    return std::to_string(nQuestions) + "\r\n" + records;
+}
 
 char TableDelimiter(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();

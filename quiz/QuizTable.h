@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quiz/QuizCheck.h"
 #include "quiz/QuizQuestion.h"
 
 #include <QString>
@@ -58,6 +59,27 @@ TableImport ImportQuizCells(const std::vector<std::vector<std::string>>& rows,
 // 選択肢5, 解説. The header row first, then one row per question.
 inline constexpr int kTableColumns = 8;
 std::vector<std::array<QString, kTableColumns>> QuizTableRows(const std::vector<QuizQuestion>& questions);
+
+// One question as a row of cells, in code page 932: the question and the explanation may hold line
+// breaks (LF, CR LF or CR), a choice is one line, the correct choices come first. The table import
+// reads each row into one; the quiz editor makes one of each question it saves.
+struct QuizRow {
+    std::string question;
+    std::array<std::string, 5> choices;
+    std::string explanation;
+    int nAnswers = 1;
+};
+
+// The rules a row must meet, the checker's rules for a header-form record (QuizCheck.h) and the
+// choice cells' own.
+std::vector<QuestionProblem> CheckQuizRow(const QuizRow& row);
+
+// Appends the row as a header-form record, CR LF: the question's lines, the choices up to the last
+// filled one (each with an empty second line), the explanation's lines.
+void AppendQuizRecord(std::string& records, const QuizRow& row);
+
+// A quiz file of `nQuestions` records: the count line, then the records.
+std::string QuizFileText(int nQuestions, const std::string& records);
 
 // Writes questions as a table: UTF-8 with a byte-order mark, CR LF, the Japanese header row, one
 // row per question, every cell quoted.

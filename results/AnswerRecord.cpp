@@ -40,15 +40,19 @@ AnswerStat ReadEntry(const char* word, int index) {
 }
 
 bool WriteRecord(const std::string& fileName, const std::vector<AnswerStat>& stats, int count) {
+    return RecordFile::Write(fileName, AnswerRecordText(stats, count));
+}
+
+} // namespace
+
+std::string AnswerRecordText(const std::vector<AnswerStat>& stats, int count) {
     std::string text = "'hkd" + std::to_string(count) + "\r\n";
     for (int i = 0; i < count; ++i) {
         const AnswerStat& stat = stats[static_cast<std::size_t>(i)];
         text += std::to_string(stat.m_nCorrect) + "/" + std::to_string(stat.m_nAsked) + "\r\n";
     }
-    return RecordFile::Write(fileName, text);
+    return text;
 }
-
-} // namespace
 
 void CKEPIRODoc::LoadAnswerRecord() {
     // After a new-document command the quiz has no name: its record stays the loaded quiz's own.

@@ -13,3 +13,7 @@ std::string AnswerRecordFileName(const QString& quizPath);
 // changing or waiting on anything: a missing file, one that is not a regular file and one without
 // the record's first line read as all zero. Returns whether a record was read.
 bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats);
+
+// The record's bytes for the first `count` entries of `stats`: the header line, then one line
+// "correct/asked" per question, each ending CR LF.
+std::string AnswerRecordText(const std::vector<AnswerStat>& stats, int count);
