@@ -6,6 +6,7 @@
 #include "app/ProgramIcon.h"
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
+#include "editor/QuizEditorWindow.h"
 #include "platform/FileName.h"
 #include "platform/WaveDevice.h"
 #include "quiz/CKEPIRODoc.h"
@@ -17,6 +18,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 CKEPIROApp* CKEPIROApp::s_pApp = nullptr;
 
@@ -34,18 +36,40 @@ CKEPIROApp::CKEPIROApp() {
 CKEPIROApp::~CKEPIROApp() {
     if (s_pApp == this)
         s_pApp = nullptr;
+    QuizEditorWindow::s_host = {};
     // The view goes before the document it shows.
     m_frame.reset();
     m_document.reset();
 }
 
-int CKEPIROApp::Run(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // Qt's own dialogs (file selection) speak the program's language.
-    QTranslator translator;
+namespace {
+
+// Qt's own dialogs (file selection) speak the program's language.
+void PrepareApplication(QTranslator& translator) {
     if (translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
     QApplication::setWindowIcon(ProgramIcon());
+}
+
+} // namespace
+
+int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
+    QApplication app(argc, argv);
+    QTranslator translator;
+    PrepareApplication(translator);
+    QString reason;
+    if (!QuizEditorWindow::Open(file, nullptr, &reason)) {
+        std::fprintf(stderr, "kepiro: cannot read %s: %s\n", ShownFileName(file).toUtf8().constData(),
+                     reason.toUtf8().constData());
+        return 2;
+    }
+    return QApplication::exec();
+}
+
+int CKEPIROApp::Run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTranslator translator;
+    PrepareApplication(translator);
     // The arguments the toolkit left, with the bytes of every file name kept: Qt's own list would
     // lose those of a name that is not UTF-8.
     QStringList arguments;
@@ -63,6 +87,19 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
     m_recentFiles.ReadList();
     m_document = std::make_unique<CKEPIRODoc>();
     m_pDocument = m_document.get();
+
+    // The editor's saves load the quiz here again when it is the one loaded, as the File menu's open
+    // does.
+    QuizEditorWindow::s_host.isLoaded = [this](const QString& path) {
+        return m_pDocument->m_bLoaded == 1 && m_pDocument->GetPathName() == path;
+    };
+    QuizEditorWindow::s_host.isDrilling = [this](const QString&) {
+        return m_pDocument->m_bLoaded == 1 && m_pDocument->m_bFinished == 0;
+    };
+    QuizEditorWindow::s_host.reload = [this](const QString& path) {
+        if (s_pApp == this)
+            OpenDocumentFile(path);
+    };
 
     const CommandLine line = ParseCommandLine(arguments);
     const QString fileName = line.files.isEmpty() ? QString() : line.files.constFirst();

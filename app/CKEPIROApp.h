@@ -27,6 +27,10 @@ public:
     // opened; an empty file starts the program as if none was named.
     bool InitInstance(const QStringList& arguments);
 
+    // kepiro --edit: the quiz editor alone on `file` (an untitled quiz when empty); closing it ends
+    // the program. A file that cannot be read ends it at once with exit code 2.
+    int RunEditor(int argc, char** argv, const QString& file);
+
     // The framework's document commands. Opening a file that cannot be read reports it; opening an
     // empty file changes nothing.
     CKEPIRODoc::OpenOutcome OpenDocumentFile(const QString& path);

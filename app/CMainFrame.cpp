@@ -4,6 +4,9 @@
 #include "app/CalculatorLauncher.h"
 #include "app/ProgramIcon.h"
 #include "drill/CKEPIROView.h"
+#include "editor/QuizEditorWindow.h"
+#include "platform/FileName.h"
+#include "platform/MessageBox.h"
 #include "platform/Profile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/HistoryModule.h"
@@ -59,6 +62,9 @@ void CMainFrame::LoadMenu() {
     QAction* progress = system->addAction(QStringLiteral("成績(&R)...\tCtrl+R"));
     connect(progress, &QAction::triggered, this, &CMainFrame::OnProgress);
     connect(system, &QMenu::aboutToShow, this, [this, progress] { progress->setEnabled(IsQuizLoaded()); });
+    QAction* edit = system->addAction(QStringLiteral("問題の編集(&E)...\tCtrl+E"));
+    edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(edit, &QAction::triggered, this, &CMainFrame::OnEditQuiz);
 
     // No help file belongs to the program: the help commands show nothing.
     QMenu* help = menuBar()->addMenu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
@@ -196,6 +202,13 @@ bool CMainFrame::IsQuizLoaded() const {
 void CMainFrame::OnProgress() {
     if (IsQuizLoaded())
         HistoryModule::ShowProgress(this);
+}
+
+void CMainFrame::OnEditQuiz() {
+    const QString path = IsQuizLoaded() ? m_pApp->m_pDocument->GetPathName() : QString();
+    QString reason;
+    if (!QuizEditorWindow::Open(path, this, &reason))
+        ShowMessage(QStringLiteral("%1 を開けませんでした。\n%2").arg(ShownFileName(path), reason));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -45,6 +45,8 @@ public:
     // "成績(&R)...": the progress window of the loaded quiz; nothing without a quiz.
     void OnProgress();
     bool IsQuizLoaded() const;
+    // "問題の編集(&E)...": the quiz editor on the loaded quiz, or on a new one without a quiz.
+    void OnEditQuiz();
 
     QMenu* m_pFileMenu;
     QAction* m_pRecentPlaceholder;

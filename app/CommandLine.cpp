@@ -8,8 +8,8 @@
 
 namespace {
 
-// The modes that work without a window: the option, the mode, and how many files it takes
-// (-1: one or more).
+// The modes other than the drill: the option, the mode, and how many files it takes (-1: one or
+// more, 0: none or one).
 struct ModeOption {
     const char* name;
     CommandLine::Mode mode;
@@ -18,6 +18,9 @@ struct ModeOption {
 };
 
 const ModeOption kModes[] = {
+    {"edit", CommandLine::Mode::Edit, 0,
+     "Open the quiz editor alone on FILE (a new quiz when FILE does not exist yet, an untitled one without "
+     "FILE); the program ends when the editor closes. Saving rewrites the answer record with the quiz."},
     {"dump", CommandLine::Mode::Dump, 1, "Read FILE as the drill does and print its questions as JSON."},
     {"check", CommandLine::Mode::Check, -1,
      "Report every problem that makes a quiz file rejected or read differently than its author may expect; "
@@ -120,7 +123,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
         return line;
     if (chosen->nFiles == 1 && line.files.size() != 1)
         return error(QStringLiteral("--%1 takes exactly one file.").arg(QLatin1String(chosen->name)));
-    if (line.files.isEmpty())
+    if (chosen->nFiles == 0 && line.files.size() > 1)
+        return error(QStringLiteral("--%1 takes at most one file.").arg(QLatin1String(chosen->name)));
+    if (line.files.isEmpty() && chosen->nFiles != 0)
         return error(QStringLiteral("--%1 takes one or more quiz files.").arg(QLatin1String(chosen->name)));
     if (takesOutput) {
         line.output = p.parser.value(p.output);
@@ -141,6 +146,7 @@ QString CommandLineHelp() {
            QStringLiteral(
                "\nExamples:\n"
                "  kepiro kanji.kwz                      drill on kanji.kwz\n"
+               "  kepiro --edit kanji.kwz               write or correct the questions of kanji.kwz\n"
                "  kepiro --check *.kwz                  check quiz files before handing them out\n"
                "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
                "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"

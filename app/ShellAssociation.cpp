@@ -79,6 +79,17 @@ QString DocumentIconName() {
     return QString::fromLatin1(kQuizMimeType).replace(u'/', u'-');
 }
 
+namespace {
+
+// The Exec line of the editor's action: the program's own line with --edit before its file.
+QString EditExecLine(const QString& exec) {
+    const QString file = QStringLiteral(" %f");
+    return exec.endsWith(file) ? exec.chopped(file.size()) + QStringLiteral(" --edit") + file
+                               : exec + QStringLiteral(" --edit");
+}
+
+} // namespace
+
 QByteArray DesktopEntryText(const QString& exec) {
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
@@ -94,8 +105,14 @@ QByteArray DesktopEntryText(const QString& exec) {
                           "Terminal=false\n"
                           "Categories=Education;\n"
                           "Keywords=quiz;drill;test;study;\n"
-                          "Keywords[ja]=問題;ドリル;試験;学習;\n")
-        .arg(exec, QString::fromLatin1(kQuizMimeType))
+                          "Keywords[ja]=問題;ドリル;試験;学習;\n"
+                          "Actions=edit;\n"
+                          "\n"
+                          "[Desktop Action edit]\n"
+                          "Name=Edit the questions\n"
+                          "Name[ja]=問題を編集\n"
+                          "Exec=%3\n")
+        .arg(exec, QString::fromLatin1(kQuizMimeType), EditExecLine(exec))
         .toUtf8();
 }
 

@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
                    ? ImportQuizTableFile(line.files.constFirst(), line.output)
                    : ExportQuizTableFile(line.files.constFirst(), line.output);
     }
+    case CommandLine::Mode::Edit: {
+        CKEPIROApp editor;
+        return editor.RunEditor(argc, argv, line.files.value(0));
+    }
     case CommandLine::Mode::Drill:
         break;
     }
