@@ -1,7 +1,7 @@
 #include "editor/QuizEditorModel.h"
 
 #include "editor/EditCommands.h"
-#include "editor/QuizPairSave.h"
+#include "results/QuizRecordPair.h"
 #include "platform/FileName.h"
 #include "platform/LineSource.h"
 #include "platform/RegularFile.h"

@@ -112,7 +112,7 @@ public:
     // How many questions the quiz on disk has, whose record RemapRecord reads.
     int StoredCount() const { return static_cast<int>(m_storedIds.size()); }
 
-    // Saving: the quiz and its record as a pair (QuizPairSave.h), under `path` (the quiz's own when
+    // Saving: the quiz and its record as a pair (results/QuizRecordPair.h), under `path` (the quiz's own when
     // empty). The record is rewritten only when the quiz is saved over the file it was read from and
     // has one. On success the quiz on disk is what the editor holds and the stack is clean.
     bool Save(const QString& path, QString* reason);

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/QuizRecordPair.h"
 #include "results/RecordFile.h"
 
 #include <QFileInfo>
@@ -93,6 +94,8 @@ bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<Answ
     stats.assign(static_cast<std::size_t>(std::max(0, count)), AnswerStat{});
     for (std::size_t i = 0; i < stats.size(); ++i)
         stats[i].m_nIndex = static_cast<int>(i);
+    // A quiz editor's save cut off between the quiz and its record is finished first.
+    FinishQuizRecordPair(recordFile);
     std::FILE* file = RecordFile::OpenForReading(recordFile);
     if (!file)
         return false;
