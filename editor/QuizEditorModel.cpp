@@ -439,7 +439,7 @@ void QuizEditorModel::ApplyTrueFalse(int row, bool trueFalse, bool maruCorrect) 
 void QuizEditorModel::ApplyInsert(int row, const EditorQuestion& question) {
     beginInsertRows(QModelIndex(), row, row);
     m_questions.insert(m_questions.begin() + row, question);
-    m_problems.insert(m_problems.begin() + row, {});
+    m_problems.insert(m_problems.begin() + row, std::vector<EditorProblem>());
     Check(row);
     endInsertRows();
     // The numbers of the questions below change.
