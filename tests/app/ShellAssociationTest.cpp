@@ -71,6 +71,12 @@ TEST(ShellRegistration, PerUserEntryPassesTheValidator) {
         EXPECT_EQ(validator.exitCode(), 0);
         const QByteArray out = validator.readAll();
         EXPECT_FALSE(out.contains("error") || out.contains("warning")) << out.toStdString();
+        // A file manager offers the editor on a quiz: the program's own line with --edit.
+        const QString entry = QString::fromUtf8(DesktopEntryText(DesktopExecLine(program)));
+        EXPECT_TRUE(entry.contains(QStringLiteral("\n[Desktop Action edit]\nName=Edit the questions\nName[ja]=問題を編集\n"
+                                                  "Exec=") +
+                                   DesktopExecLine(program).chopped(3) + QStringLiteral(" --edit %f\n")))
+            << entry.toStdString();
     }
 }
 
