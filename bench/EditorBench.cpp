@@ -8,8 +8,8 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -81,10 +81,12 @@ int main(int argc, char** argv) {
     for (int run = 0; run < kRuns; ++run) {
         auto doc = std::make_unique<CKEPIRODoc>();
         bool ok = true;
-        reader.push_back(Milliseconds([&] { ok = doc->OnOpenDocument(quiz) == CKEPIRODoc::OpenOutcome::Read; }));
+        reader.push_back(
+            Milliseconds([&] { ok = doc->OnOpenDocument(quiz) == CKEPIRODoc::OpenOutcome::Read; }));
         doc.reset();
         QuizEditorModel model;
-        open.push_back(Milliseconds([&] { ok = ok && model.Load(quiz) == QuizEditorModel::LoadOutcome::Read; }));
+        open.push_back(
+            Milliseconds([&] { ok = ok && model.Load(quiz) == QuizEditorModel::LoadOutcome::Read; }));
         if (!ok || model.Count() != kQuestions) {
             std::fprintf(stderr, "a run did not read the whole quiz\n");
             return 1;
@@ -102,13 +104,13 @@ int main(int argc, char** argv) {
         }
     }
     const double read = Median(reader);
-    std::printf("quiz editor, %d questions (both record forms, code page 932), median of %d runs\n", kQuestions,
-                kRuns);
+    std::printf("quiz editor, %d questions (both record forms, code page 932), median of %d runs\n",
+                kQuestions, kRuns);
     std::printf("  LoadQuestionSet from the file (baseline):  %8.1f ms\n", read);
-    std::printf("  opening in the editor (goal <= 500 ms):    %8.1f ms, %.2f times LoadQuestionSet\n", Median(open),
-                Median(open) / read);
-    std::printf("  one keystroke, first question:             %8.1f us, %.5f times LoadQuestionSet\n", Median(key),
-                Median(key) / 1000.0 / read);
+    std::printf("  opening in the editor (goal <= 500 ms):    %8.1f ms, %.2f times LoadQuestionSet\n",
+                Median(open), Median(open) / read);
+    std::printf("  one keystroke, first question:             %8.1f us, %.5f times LoadQuestionSet\n",
+                Median(key), Median(key) / 1000.0 / read);
     std::printf("  one keystroke, last question:              %8.1f us, %.5f times LoadQuestionSet\n",
                 Median(keyEnd), Median(keyEnd) / 1000.0 / read);
     return 0;

@@ -1,7 +1,6 @@
 #include "editor/QuizEditorModel.h"
 
 #include "editor/EditCommands.h"
-#include "results/QuizRecordPair.h"
 #include "platform/FileName.h"
 #include "platform/LineSource.h"
 #include "platform/RegularFile.h"
@@ -9,6 +8,7 @@
 #include "quiz/AnswerStat.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
+#include "results/QuizRecordPair.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -141,9 +141,10 @@ void QuizEditorModel::LoadBytes(const std::string& bytes) {
     m_encoding = DetectQuizEncoding(bytes);
     m_bBom = Utf8BomLength(bytes) > 0;
     std::vector<std::size_t> unmappable;
-    const std::string text = m_encoding == QuizEncoding::Utf8
-                                 ? Utf8ToCp932(std::string_view(bytes).substr(Utf8BomLength(bytes)), &unmappable)
-                                 : bytes;
+    const std::string text =
+        m_encoding == QuizEncoding::Utf8
+            ? Utf8ToCp932(std::string_view(bytes).substr(Utf8BomLength(bytes)), &unmappable)
+            : bytes;
     QuizLines lines(text);
     const int count = ReadQuizCount(lines.ReadLine());
     bool rejected = count < 1 || count > CKEPIRODoc::kMaxQuestions;
@@ -345,9 +346,11 @@ bool QuizEditorModel::Save(const QString& path, QString* reason) {
     const PairSaveOutcome outcome = SaveQuizPair(pair, reason);
     if (outcome != PairSaveOutcome::Saved) {
         if (reason && outcome == PairSaveOutcome::RecordNotSaved)
-            *reason = QStringLiteral("正解率ファイルに保存できなかったため、問題ファイルも元のままです (%1)").arg(*reason);
+            *reason = QStringLiteral("正解率ファイルに保存できなかったため、問題ファイルも元のままです (%1)")
+                          .arg(*reason);
         else if (reason && outcome == PairSaveOutcome::QuizNotPutBack)
-            *reason = QStringLiteral("正解率ファイルに保存できず、問題ファイルを元に戻せませんでした (%1)").arg(*reason);
+            *reason = QStringLiteral("正解率ファイルに保存できず、問題ファイルを元に戻せませんでした (%1)")
+                          .arg(*reason);
         return false;
     }
     m_strPath = target;
@@ -364,9 +367,10 @@ bool QuizEditorModel::Save(const QString& path, QString* reason) {
 
 void QuizEditorModel::EditText(int row, EditorField field, int choiceRow, const QString& text) {
     const EditorQuestion& question = Question(row);
-    const QString& before = field == EditorField::Question      ? question.text
-                            : field == EditorField::Explanation ? question.explanation
-                                                                : question.choices[static_cast<std::size_t>(choiceRow)];
+    const QString& before = field == EditorField::Question ? question.text
+                            : field == EditorField::Explanation
+                                ? question.explanation
+                                : question.choices[static_cast<std::size_t>(choiceRow)];
     if (before == text)
         return;
     m_undo.push(new EditTextCommand(this, row, field, choiceRow, before, text));

@@ -34,7 +34,7 @@ enum class EditorField { Question, Choice, Answers, Explanation, TrueFalse };
 
 struct EditorProblem {
     EditorField field;
-    int nRow = 0;           // for EditorField::Choice: the form's choice row, from 0
+    int nRow = 0; // for EditorField::Choice: the form's choice row, from 0
     bool bBlocksSave = false;
     QString message;
 };

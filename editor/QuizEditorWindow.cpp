@@ -10,9 +10,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -261,8 +261,9 @@ void QuizEditorWindow::CreateForm() {
             m_model.EditText(m_nCurrent, EditorField::Explanation, 0, m_pExplanation->toPlainText());
     });
 
-    for (QWidget* field : std::initializer_list<QWidget*>{m_pQuestion, m_pExplanation, m_pChoice[0], m_pChoice[1],
-                                                          m_pChoice[2], m_pChoice[3], m_pChoice[4]})
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{m_pQuestion, m_pExplanation, m_pChoice[0], m_pChoice[1],
+                                         m_pChoice[2], m_pChoice[3], m_pChoice[4]})
         field->installEventFilter(this);
 
     // The keyboard goes down the form: the question, its kind, each choice and its mark, the
@@ -316,20 +317,24 @@ void QuizEditorWindow::CreateMenus() {
     }
     edit->addSeparator();
     add(edit, QStringLiteral("検索(&F)..."), {QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { OnFind(); });
-    add(edit, QStringLiteral("次を検索(&G)"), {QKeySequence(Qt::Key_F3)}, [this] { FindNext(m_pFind->text()); });
+    add(edit, QStringLiteral("次を検索(&G)"), {QKeySequence(Qt::Key_F3)},
+        [this] { FindNext(m_pFind->text()); });
 
     QMenu* question = menuBar()->addMenu(QStringLiteral("問題(&Q)"));
     add(question, QStringLiteral("新しい問題(&N)"),
         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
         [this] { OnNewQuestion(); });
-    add(question, QStringLiteral("複製(&D)"), {QKeySequence(Qt::CTRL | Qt::Key_D)}, [this] { OnDuplicate(); });
+    add(question, QStringLiteral("複製(&D)"), {QKeySequence(Qt::CTRL | Qt::Key_D)},
+        [this] { OnDuplicate(); });
     QAction* remove = add(question, QStringLiteral("削除(&L)"), {}, [this] { OnDelete(); });
     remove->setShortcut(QKeySequence(Qt::Key_Delete));
     // Delete removes a question from the list only; in a field it deletes a character.
     remove->setShortcutContext(Qt::WidgetShortcut);
     m_pList->addAction(remove);
-    add(question, QStringLiteral("上へ移動(&U)"), {QKeySequence(Qt::ALT | Qt::Key_Up)}, [this] { OnMoveUp(); });
-    add(question, QStringLiteral("下へ移動(&W)"), {QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { OnMoveDown(); });
+    add(question, QStringLiteral("上へ移動(&U)"), {QKeySequence(Qt::ALT | Qt::Key_Up)},
+        [this] { OnMoveUp(); });
+    add(question, QStringLiteral("下へ移動(&W)"), {QKeySequence(Qt::ALT | Qt::Key_Down)},
+        [this] { OnMoveDown(); });
 }
 
 QString QuizEditorWindow::Key() const {
@@ -372,7 +377,8 @@ void QuizEditorWindow::ShowQuestion() {
 void QuizEditorWindow::ShowProblems() {
     QStringList question, explanation, answers, choices[5];
     for (const EditorProblem& problem : m_model.Problems(m_nCurrent)) {
-        const QString line = (problem.bBlocksSave ? QStringLiteral("✖ ") : QStringLiteral("⚠ ")) + problem.message;
+        const QString line =
+            (problem.bBlocksSave ? QStringLiteral("✖ ") : QStringLiteral("⚠ ")) + problem.message;
         switch (problem.field) {
         case EditorField::Question:
             question << line;
@@ -403,8 +409,10 @@ void QuizEditorWindow::ShowProblems() {
 }
 
 void QuizEditorWindow::UpdateTitle() {
-    const QString name = m_model.IsUntitled() ? QStringLiteral("無題") : ShownFileName(QFileInfo(m_model.Path()).fileName());
-    setWindowTitle(QStringLiteral("%1問題の編集 - %2").arg(m_model.IsModified() ? QStringLiteral("*") : QString(), name));
+    const QString name =
+        m_model.IsUntitled() ? QStringLiteral("無題") : ShownFileName(QFileInfo(m_model.Path()).fileName());
+    setWindowTitle(QStringLiteral("%1問題の編集 - %2")
+                       .arg(m_model.IsModified() ? QStringLiteral("*") : QString(), name));
 }
 
 bool QuizEditorWindow::OnSave() {
@@ -456,8 +464,9 @@ bool QuizEditorWindow::SaveTo(const QString& path) {
         Windows().remove(before);
         Windows().insert(target, this);
     }
-    statusBar()->showMessage(wasPlain ? QStringLiteral("保存しました。古い形式 (11 行の問題) はヘッダー形式で書きました。")
-                                      : QStringLiteral("保存しました。"));
+    statusBar()->showMessage(
+        wasPlain ? QStringLiteral("保存しました。古い形式 (11 行の問題) はヘッダー形式で書きました。")
+                 : QStringLiteral("保存しました。"));
     ShowProblems();
     UpdateTitle();
     if (loaded && s_host.reload) {

@@ -61,7 +61,8 @@ int ReadQuizCount(const std::string& line) {
 bool ReadQuestionRecord(const std::string& first, LineSource& lines, QuizQuestion& question) {
     if (IsHeaderLine(first)) {
         const QuizHeader header = ReadHeader(first);
-        if (header.nQuestionLines > CKEPIRODoc::kMaxGroupLines || header.nChoices > CKEPIRODoc::kMaxGroupLines ||
+        if (header.nQuestionLines > CKEPIRODoc::kMaxGroupLines ||
+            header.nChoices > CKEPIRODoc::kMaxGroupLines ||
             header.nExplanationLines > CKEPIRODoc::kMaxGroupLines)
             return false;
         ReadLines(lines, header.nQuestionLines, question.m_strText);

@@ -288,7 +288,8 @@ void Importer::AddRecord(const std::vector<std::string>& row, int rowNumber) {
     const std::string answers = Cell(row, rowNumber, kAnswers);
     quizRow.explanation = Cell(row, rowNumber, kExplanation);
     for (int k = 0; k < 5; ++k)
-        quizRow.choices[static_cast<std::size_t>(k)] = Cell(row, rowNumber, static_cast<Column>(kChoice1 + k));
+        quizRow.choices[static_cast<std::size_t>(k)] =
+            Cell(row, rowNumber, static_cast<Column>(kChoice1 + k));
 
     // 正解数 may be typed with full-width digits; anything but a number is this cell's problem, and
     // the rules below take the row as a one-answer question.
@@ -432,8 +433,8 @@ std::vector<QuestionProblem> CheckQuizRow(const QuizRow& row) {
     std::vector<QuestionProblem> rules = CheckQuestionCounts(header);
     if (rules.empty() || !rules.front().bRejects) {
         const std::vector<QuestionProblem> texts = CheckQuestionTexts(
-            IsBlankText(row.question), std::vector<std::string>(row.choices.begin(), row.choices.begin() + nChoices),
-            row.nAnswers);
+            IsBlankText(row.question),
+            std::vector<std::string>(row.choices.begin(), row.choices.begin() + nChoices), row.nAnswers);
         rules.insert(rules.end(), texts.begin(), texts.end());
     }
     problems.insert(problems.end(), rules.begin(), rules.end());

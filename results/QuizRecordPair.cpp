@@ -36,7 +36,7 @@ void RemoveNote(const QByteArray& note) {
 PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason) {
     if (!pair.recordBytes)
         return SafeSave(pair.quizName, pair.quizBytes, reason) ? PairSaveOutcome::Saved
-                                                                : PairSaveOutcome::QuizNotSaved;
+                                                               : PairSaveOutcome::QuizNotSaved;
     // The old quiz is read first: it is what goes back when the record cannot follow.
     QByteArray oldQuiz;
     if (!ReadRegularFile(FileNameFromBytes(pair.quizName), oldQuiz, reason))

@@ -73,9 +73,10 @@ TEST(ShellRegistration, PerUserEntryPassesTheValidator) {
         EXPECT_FALSE(out.contains("error") || out.contains("warning")) << out.toStdString();
         // A file manager offers the editor on a quiz: the program's own line with --edit.
         const QString entry = QString::fromUtf8(DesktopEntryText(DesktopExecLine(program)));
-        EXPECT_TRUE(entry.contains(QStringLiteral("\n[Desktop Action edit]\nName=Edit the questions\nName[ja]=問題を編集\n"
-                                                  "Exec=") +
-                                   DesktopExecLine(program).chopped(3) + QStringLiteral(" --edit %f\n")))
+        EXPECT_TRUE(entry.contains(
+            QStringLiteral("\n[Desktop Action edit]\nName=Edit the questions\nName[ja]=問題を編集\n"
+                           "Exec=") +
+            DesktopExecLine(program).chopped(3) + QStringLiteral(" --edit %f\n")))
             << entry.toStdString();
     }
 }

@@ -24,9 +24,11 @@ protected:
         env = x.ProgramEnvironment(home.path());
         const QString ready = home.filePath(QStringLiteral("openbox-ready"));
         windowManager.setProcessEnvironment(env);
-        windowManager.start(QStringLiteral("openbox"),
-                            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        ASSERT_TRUE(windowManager.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000));
+        windowManager.start(
+            QStringLiteral("openbox"),
+            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
+        ASSERT_TRUE(windowManager.waitForStarted(10000) &&
+                    WaitFor([&] { return QFile::exists(ready); }, 20000));
     }
 
     void TearDown() override {
@@ -75,7 +77,8 @@ protected:
     void Do(const QStringList& steps) {
         for (const QString& step : steps) {
             if (step.startsWith(QStringLiteral("type:")))
-                Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), step.mid(5)});
+                Xdotool(
+                    {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), step.mid(5)});
             else
                 Xdotool({QStringLiteral("key"), step});
         }
@@ -106,8 +109,8 @@ TEST_F(EditorEndToEnd, TypeAQuizOfThreeQuestionsSaveItAndDrillIt) {
     // Alt and a field's access key reach it; Tab goes from a choice to its "正解" box.
     Activate(editor);
     Do({"alt+t", "type:What is 2 + 2?", "alt+1", "type:4", "Tab", "space", "alt+2", "type:5"});
-    Do({"ctrl+Return", "type:The capital of Japan", "alt+1", "type:Osaka", "alt+2", "type:Tokyo", "Tab", "space",
-        "alt+3", "type:Kyoto", "alt+k", "type:Tokyo has been the capital since 1868."});
+    Do({"ctrl+Return", "type:The capital of Japan", "alt+1", "type:Osaka", "alt+2", "type:Tokyo", "Tab",
+        "space", "alt+3", "type:Kyoto", "alt+k", "type:Tokyo has been the capital since 1868."});
     // Tab goes from the question to the "○×問題" box. (Its access key clicks it a moment later, as
     // buttons do, which the save key sent at once would overtake.)
     Do({"ctrl+Return", "type:The sun rises in the east.", "Tab", "space"});
@@ -115,18 +118,19 @@ TEST_F(EditorEndToEnd, TypeAQuizOfThreeQuestionsSaveItAndDrillIt) {
     Do({"ctrl+s"});
     const bool saved = WaitFor([&] { return WindowName(editor) == QStringLiteral("問題の編集 - new.kwz"); });
     // The screen as the author sees it after saving, for a person to look at.
-    Run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -silent -root | convert xwd:- %1/e2e_editor.png")
-                                                        .arg(QCoreApplication::applicationDirPath())});
-    ASSERT_TRUE(saved)
-        << WindowName(editor).toStdString();
+    Run(QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("xwd -silent -root | convert xwd:- %1/e2e_editor.png")
+                                   .arg(QCoreApplication::applicationDirPath())});
+    ASSERT_TRUE(saved) << WindowName(editor).toStdString();
 
     QFile file(quiz);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("3\r\n"
-                                         "v1.1:1:2:0:1\r\nWhat is 2 + 2?\r\n4\r\n\r\n5\r\n\r\n"
-                                         "v1.1:1:3:1:1\r\nThe capital of Japan\r\nTokyo\r\n\r\nOsaka\r\n\r\nKyoto\r\n\r\n"
-                                         "Tokyo has been the capital since 1868.\r\n"
-                                         "v1.1:1:1:0:1\r\nThe sun rises in the east.\r\n\x81\x9b\r\n\r\n"));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("3\r\n"
+                         "v1.1:1:2:0:1\r\nWhat is 2 + 2?\r\n4\r\n\r\n5\r\n\r\n"
+                         "v1.1:1:3:1:1\r\nThe capital of Japan\r\nTokyo\r\n\r\nOsaka\r\n\r\nKyoto\r\n\r\n"
+                         "Tokyo has been the capital since 1868.\r\n"
+                         "v1.1:1:1:0:1\r\nThe sun rises in the east.\r\n\x81\x9b\r\n\r\n"));
     file.close();
 
     // Closing the editor ends the program.
@@ -154,7 +158,9 @@ TEST_F(EditorEndToEnd, TypeAQuizOfThreeQuestionsSaveItAndDrillIt) {
                     .trimmed()
                     .isEmpty();
     };
-    auto picture = [&] { return Run(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), main}); };
+    auto picture = [&] {
+        return Run(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), main});
+    };
     Activate(main);
     bool results = false;
     for (int answered = 0; answered < 60 && !results; ++answered) {

@@ -20,8 +20,8 @@ std::string Sjis(const char* utf8) {
 
 // A header-form record of one question with `choices`, the first `answers` of them correct.
 std::string Record(const char* text, std::initializer_list<const char*> choices, int answers) {
-    std::string record = "v1.1:1:" + std::to_string(choices.size()) + ":0:" + std::to_string(answers) + "\r\n" +
-                         Sjis(text) + "\r\n";
+    std::string record = "v1.1:1:" + std::to_string(choices.size()) + ":0:" + std::to_string(answers) +
+                         "\r\n" + Sjis(text) + "\r\n";
     for (const char* choice : choices)
         record += Sjis(choice) + "\r\n\r\n";
     return record;
@@ -71,14 +71,25 @@ TEST(EditorModel, EveryCommandIsUndoneAndRedone) {
     };
     const auto always = [](const QuizEditorModel&) { return true; };
     const Case cases[] = {
-        {"type in the question", [](auto& m) { m.EditText(1, EditorField::Question, 0, "B2"); }, {"A", "B2", "C", "D"}, always},
-        {"type in a choice", [](auto& m) { m.EditText(0, EditorField::Choice, 2, "三"); }, {"A", "B", "C", "D"},
+        {"type in the question",
+         [](auto& m) { m.EditText(1, EditorField::Question, 0, "B2"); },
+         {"A", "B2", "C", "D"},
+         always},
+        {"type in a choice",
+         [](auto& m) { m.EditText(0, EditorField::Choice, 2, "三"); },
+         {"A", "B", "C", "D"},
          [](const auto& m) { return m.Question(0).choices[2] == "三"; }},
-        {"type the explanation", [](auto& m) { m.EditText(3, EditorField::Explanation, 0, "x\ny"); },
-         {"A", "B", "C", "D"}, [](const auto& m) { return m.Question(3).explanation == "x\ny"; }},
-        {"tick a choice", [](auto& m) { m.SetCorrect(2, 1, true); }, {"A", "B", "C", "D"},
+        {"type the explanation",
+         [](auto& m) { m.EditText(3, EditorField::Explanation, 0, "x\ny"); },
+         {"A", "B", "C", "D"},
+         [](const auto& m) { return m.Question(3).explanation == "x\ny"; }},
+        {"tick a choice",
+         [](auto& m) { m.SetCorrect(2, 1, true); },
+         {"A", "B", "C", "D"},
          [](const auto& m) { return m.Question(2).correct[1]; }},
-        {"make it true/false", [](auto& m) { m.SetTrueFalse(0, true, false); }, {"A", "B", "C", "D"},
+        {"make it true/false",
+         [](auto& m) { m.SetTrueFalse(0, true, false); },
+         {"A", "B", "C", "D"},
          [](const auto& m) { return m.Question(0).bTrueFalse && !m.Question(0).bMaruCorrect; }},
         {"new question", [](auto& m) { m.NewQuestion(1); }, {"A", "B", "", "C", "D"}, always},
         {"new question at the start", [](auto& m) { m.NewQuestion(-1); }, {"", "A", "B", "C", "D"}, always},
@@ -126,10 +137,10 @@ TEST(EditorModel, RecordFollowsTheQuestionsItsCountsBelongTo) {
     WriteFile(record, "'hkd4\r\n1/1\r\n2/2\r\n3/3\r\n4/4\r\n");
     QuizEditorModel model;
     ASSERT_EQ(model.Load(quiz), QuizEditorModel::LoadOutcome::Read);
-    model.MoveQuestion(3, 0);       // D A B C
-    model.DeleteQuestion(2);        // D A C
-    model.NewQuestion(0);           // D new A C
-    model.DuplicateQuestion(3);     // D new A C C'
+    model.MoveQuestion(3, 0);   // D A B C
+    model.DeleteQuestion(2);    // D A C
+    model.NewQuestion(0);       // D new A C
+    model.DuplicateQuestion(3); // D new A C C'
     model.EditText(1, EditorField::Question, 0, "N");
     model.EditText(1, EditorField::Choice, 0, "正");
     model.SetCorrect(1, 0, true);
@@ -205,10 +216,12 @@ TEST(EditorModel, ReadAndSavedAgainAQuizReadsTheSame) {
     EXPECT_TRUE(model.Question(1).bTrueFalse);
     EXPECT_TRUE(model.Question(1).bMaruCorrect);
     const std::string header = model.QuizBytes();
-    EXPECT_EQ(header, "2\r\nv1.1:4:2:1:1\r\n" + Sjis("首都は") + "\r\n\r\n\r\n\r\n" + Sjis("東京") + "\r\n\r\n" +
-                          Sjis("大阪") + "\r\n\r\n" + Sjis("解説") + "\r\n" + Record("一週間は七日", {"○"}, 1));
+    EXPECT_EQ(header, "2\r\nv1.1:4:2:1:1\r\n" + Sjis("首都は") + "\r\n\r\n\r\n\r\n" + Sjis("東京") +
+                          "\r\n\r\n" + Sjis("大阪") + "\r\n\r\n" + Sjis("解説") + "\r\n" +
+                          Record("一週間は七日", {"○"}, 1));
 
-    const std::string utf8 = "\xEF\xBB\xBF" "1\r\nv1.1:1:2:0:1\r\n首都は\r\n東京\r\n\r\n大阪\r\n\r\n";
+    const std::string utf8 = "\xEF\xBB\xBF"
+                             "1\r\nv1.1:1:2:0:1\r\n首都は\r\n東京\r\n\r\n大阪\r\n\r\n";
     model.LoadBytes(utf8);
     EXPECT_EQ(model.Encoding(), QuizEncoding::Utf8);
     EXPECT_EQ(model.QuizBytes(), utf8);
@@ -222,20 +235,33 @@ TEST(EditorModel, RefusesToSaveWhatCannotBeAnsweredAndOnlyWarnsOfTheRest) {
         EditorField field;
     };
     const Case cases[] = {
-        {"no question text", [](auto& m) { m.EditText(0, EditorField::Question, 0, " \n"); }, true, EditorField::Question},
-        {"no choice", [](auto& m) { m.EditText(0, EditorField::Choice, 0, ""); m.EditText(0, EditorField::Choice, 1, ""); },
+        {"no question text", [](auto& m) { m.EditText(0, EditorField::Question, 0, " \n"); }, true,
+         EditorField::Question},
+        {"no choice",
+         [](auto& m) {
+             m.EditText(0, EditorField::Choice, 0, "");
+             m.EditText(0, EditorField::Choice, 1, "");
+         },
          true, EditorField::Choice},
         {"no correct choice", [](auto& m) { m.SetCorrect(0, 0, false); }, true, EditorField::Answers},
         {"three correct choices",
-         [](auto& m) { m.EditText(0, EditorField::Choice, 2, "c"); m.SetCorrect(0, 1, true); m.SetCorrect(0, 2, true); },
+         [](auto& m) {
+             m.EditText(0, EditorField::Choice, 2, "c");
+             m.SetCorrect(0, 1, true);
+             m.SetCorrect(0, 2, true);
+         },
          true, EditorField::Answers},
-        {"a ticked empty choice before a filled one", [](auto& m) { m.SetCorrect(0, 3, true); }, true, EditorField::Choice},
-        {"a character code page 932 cannot hold", [](auto& m) { m.EditText(0, EditorField::Choice, 1, "𠮷"); }, true,
+        {"a ticked empty choice before a filled one", [](auto& m) { m.SetCorrect(0, 3, true); }, true,
          EditorField::Choice},
-        {"a line break in a choice", [](auto& m) { m.EditText(0, EditorField::Choice, 1, "a\nb"); }, true, EditorField::Choice},
+        {"a character code page 932 cannot hold",
+         [](auto& m) { m.EditText(0, EditorField::Choice, 1, "𠮷"); }, true, EditorField::Choice},
+        {"a line break in a choice", [](auto& m) { m.EditText(0, EditorField::Choice, 1, "a\nb"); }, true,
+         EditorField::Choice},
         {"an explanation longer than the reader's line limit",
-         [](auto& m) { m.EditText(0, EditorField::Explanation, 0, QString(10000, u'\n')); }, true, EditorField::Explanation},
-        {"a choice of blanks only", [](auto& m) { m.EditText(0, EditorField::Choice, 1, "　"); }, false, EditorField::Choice},
+         [](auto& m) { m.EditText(0, EditorField::Explanation, 0, QString(10000, u'\n')); }, true,
+         EditorField::Explanation},
+        {"a choice of blanks only", [](auto& m) { m.EditText(0, EditorField::Choice, 1, "　"); }, false,
+         EditorField::Choice},
         {"a lone choice that is no mark", [](auto& m) { m.EditText(0, EditorField::Choice, 1, ""); }, false,
          EditorField::Choice},
     };

@@ -35,9 +35,8 @@ QuizEditorWindow* EditorOf(const QString& path) {
 
 void CloseWithoutSaving(QuizEditorWindow* editor) {
     if (editor->Model()->IsModified())
-        WhenModal([](QWidget* box) {
-            static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click();
-        });
+        WhenModal(
+            [](QWidget* box) { static_cast<QMessageBox*>(box)->button(QMessageBox::Discard)->click(); });
     editor->close();
 }
 
@@ -92,7 +91,8 @@ TEST_F(EditorWithDrill, SaveAsksBeforeAbandoningTheDrillAndReloadsTheQuiz) {
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     ASSERT_TRUE(WaitFor([&] { return setupShown; }));
-    ASSERT_TRUE(WaitFor([&] { return app.m_pDocument->m_pQuestions.size() == 2 && app.m_pDocument->m_bLoaded; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return app.m_pDocument->m_pQuestions.size() == 2 && app.m_pDocument->m_bLoaded; }));
     EXPECT_EQ(FromCp932(app.m_pDocument->m_pQuestions[0].m_strText), QStringLiteral("一問目!\n"));
     EXPECT_EQ(app.m_pDocument->m_bFinished, 0);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("問題の編集 - quiz.kwz"));
@@ -156,8 +156,8 @@ TEST(EditorWindow, EveryControlHasItsAccessibleName) {
                       editor->m_pExplanation->accessibleName(), editor->m_pTrueFalse->accessibleName()};
     for (int k = 0; k < 5; ++k)
         names << editor->m_pChoice[k]->accessibleName() << editor->m_pCorrect[k]->accessibleName();
-    EXPECT_EQ(names, QStringList({"問題の一覧", "問題", "解説", "○×問題", "選択肢1", "正解1", "選択肢2", "正解2", "選択肢3",
-                                  "正解3", "選択肢4", "正解4", "選択肢5", "正解5"}));
+    EXPECT_EQ(names, QStringList({"問題の一覧", "問題", "解説", "○×問題", "選択肢1", "正解1", "選択肢2",
+                                  "正解2", "選択肢3", "正解3", "選択肢4", "正解4", "選択肢5", "正解5"}));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("問題の編集 - 無題"));
     editor->close();
 }

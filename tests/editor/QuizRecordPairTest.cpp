@@ -1,5 +1,6 @@
-#include "results/AnswerRecord.h"
 #include "results/QuizRecordPair.h"
+
+#include "results/AnswerRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,12 +41,13 @@ TEST(QuizRecordPair, RecordThatCannotBeWrittenPutsTheOldQuizBack) {
     // A folder where the record belongs fails at the record's commit; a folder that is not there
     // fails before anything is written.
     ASSERT_TRUE(QDir(dir.path()).mkdir("q.hkd"));
-    const Case cases[] = {{"a folder in the record's place", dir.filePath("q.hkd"), PairSaveOutcome::RecordNotSaved},
-                          {"no folder for the record", dir.filePath("gone/q.hkd"), PairSaveOutcome::QuizNotSaved}};
+    const Case cases[] = {
+        {"a folder in the record's place", dir.filePath("q.hkd"), PairSaveOutcome::RecordNotSaved},
+        {"no folder for the record", dir.filePath("gone/q.hkd"), PairSaveOutcome::QuizNotSaved}};
     for (const Case& c : cases) {
         QString reason;
-        const PairSaveOutcome outcome =
-            SaveQuizPair({QFile::encodeName(quiz), "new quiz", QFile::encodeName(c.record), "'hkd1\r\n0/0\r\n"}, &reason);
+        const PairSaveOutcome outcome = SaveQuizPair(
+            {QFile::encodeName(quiz), "new quiz", QFile::encodeName(c.record), "'hkd1\r\n0/0\r\n"}, &reason);
         EXPECT_EQ(outcome, c.outcome) << c.name;
         EXPECT_FALSE(reason.isEmpty()) << c.name;
         EXPECT_EQ(ReadFile(quiz), "old quiz") << c.name;

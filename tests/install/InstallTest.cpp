@@ -154,7 +154,8 @@ TEST(InstalledFiles, DesktopEntriesPassTheValidatorAndNameWhatTheMenuNeeds) {
     } entries[] = {
         {"kepiro.desktop",
          {"Exec=kepiro %f", "MimeType=application/x-kepiro-document;", "Categories=Education;", "Icon=kepiro",
-          "Name=KEPIRO", "Actions=edit;", "[Desktop Action edit]", "Name[ja]=問題を編集", "Exec=kepiro --edit %f"}},
+          "Name=KEPIRO", "Actions=edit;", "[Desktop Action edit]", "Name[ja]=問題を編集",
+          "Exec=kepiro --edit %f"}},
         {"dadazoz.desktop", {"Exec=dadazoz", "Categories=Education;Utility;Calculator;", "Icon=dadazoz"}},
     };
     for (const auto& entry : entries) {
