@@ -48,7 +48,6 @@ namespace {
 void PrepareApplication(QTranslator& translator) {
     if (translator.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&translator);
-    QApplication::setWindowIcon(ProgramIcon());
 }
 
 } // namespace
@@ -63,6 +62,7 @@ int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
                      reason.toUtf8().constData());
         return 2;
     }
+    QApplication::setWindowIcon(ProgramIcon());
     return QApplication::exec();
 }
 
@@ -111,10 +111,11 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
         OnFileNew();
 
     m_pMainWnd->show();
-    // What the first window does not need comes once it shows: the menu entry and file type
-    // (written only when they changed) and the sound output, warmed up so that the first sound
-    // starts at once.
+    // What the first window does not need comes once it shows: the program's icon (drawn in seven
+    // sizes), the menu entry and file type (written only when they changed) and the sound output,
+    // warmed up so that the first sound starts at once.
     QTimer::singleShot(kAfterShowMs, m_pMainWnd, [this] {
+        QApplication::setWindowIcon(ProgramIcon());
         RegisterShellFileTypes(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                                m_bUpdateShellDatabases);
         QThreadPool::globalInstance()->start([] { WarmUpWaveOut(); });

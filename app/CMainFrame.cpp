@@ -2,7 +2,6 @@
 
 #include "app/CKEPIROApp.h"
 #include "app/CalculatorLauncher.h"
-#include "app/ProgramIcon.h"
 #include "drill/CKEPIROView.h"
 #include "editor/QuizEditorWindow.h"
 #include "platform/FileName.h"
@@ -38,7 +37,6 @@ QString DroppedFile(const QMimeData* data) {
 } // namespace
 
 CMainFrame::CMainFrame(CKEPIROApp* app) : m_pApp(app) {
-    setWindowIcon(ProgramIcon());
     LoadMenu();
     LoadAccelerators();
     setAcceptDrops(true);
