@@ -135,7 +135,8 @@ TEST_F(ProgressWindow, ShowsTheRecordOnDiskAndTheQuizHistory) {
               QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 3回　合計 1時間2分0秒"));
     EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
                                                              {QStringLiteral("連続"), 1},
-                                                             {QStringLiteral("復習"), 1}}));
+                                                             {QStringLiteral("復習"), 1},
+                                                             {QStringLiteral("練習"), 0}}));
     EXPECT_EQ(Bands(*window), (std::vector<int>{1, 1, 0, 1, 0, 1}));
     // Ctrl+R again brings the same window forward.
     EXPECT_EQ(CProgressDlg::ShowProgress(nullptr), window);
@@ -173,7 +174,8 @@ TEST_F(ProgressWindow, TimeAxisAndMarksTellDrillsApart) {
     EXPECT_EQ(shapes, (std::map<QString, QScatterSeries::MarkerShape>{
                           {QStringLiteral("ランダム"), QScatterSeries::MarkerShapeCircle},
                           {QStringLiteral("連続"), QScatterSeries::MarkerShapeRectangle},
-                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle}}));
+                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle},
+                          {QStringLiteral("練習"), QScatterSeries::MarkerShapeRotatedRectangle}}));
 }
 
 TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
@@ -295,6 +297,8 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     // results.
     QString summaryAtFirstResults;
     WhenModal([&](QWidget* results) {
+        // The window takes the drill from the results dialog's event loop.
+        WaitFor([&] { return window->m_pSummary->text().contains(QStringLiteral("ドリル 1回")); });
         summaryAtFirstResults = window->m_pSummary->text();
         static_cast<QDialog*>(results)->done(1);
     });
@@ -441,7 +445,8 @@ TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAr
         << window->m_pSummary->text().toStdString();
     EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
                                                              {QStringLiteral("連続"), 0},
-                                                             {QStringLiteral("復習"), 0}}));
+                                                             {QStringLiteral("復習"), 0},
+                                                             {QStringLiteral("練習"), 0}}));
 
     // Closing the window leaves the history folder as SQLite keeps it between programs.
     window->close();
