@@ -17,6 +17,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTableView>
@@ -83,7 +85,11 @@ std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc) {
 CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(DialogFont(9));
-    resize(960, 720);
+    // No larger than the screen leaves room for.
+    QSize size(960, 720);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     m_pSummary = new QLabel(this);
     m_pSummary->setObjectName(QStringLiteral("summary"));
