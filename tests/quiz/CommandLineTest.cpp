@@ -334,6 +334,7 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsExitTwoWithTheReason) {
     const QString sample = QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz");
     for (const QStringList& arguments :
          {QStringList{"--check", sample}, QStringList{"--stats", sample}, QStringList{"--history", sample},
+          QStringList{"--answers", sample},
           QStringList{"--dump", sample}, QStringList{"--help"}, QStringList{"--version"}}) {
         const Outcome result = RunKepiro(arguments, "/dev/full");
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
