@@ -490,8 +490,9 @@ TEST_F(History, ScoresGroupByDayOrWeekBeyondTheMarksAChartShows) {
         // Adding the next drill in memory, or reading again, comes to the same.
         ScoreSeries added = series;
         const DrillHistoryRow next = Row(quiz, "2024-05-13 20:00:00", DrillKind::Review, 2, 1, 50, 7);
-        if (c.grouping == ScoreSeries::PerDrill)
+        if (c.grouping == ScoreSeries::PerDrill) {
             EXPECT_FALSE(DrillHistory::AddToSeries(added, next, c.maxPoints)) << "a sixth drill in five marks";
+        }
         ASSERT_TRUE(DrillHistory::AddToSeries(added, next, c.maxPointsAfterOneMore));
         ASSERT_TRUE(DrillHistory::Append(next, Database()));
         const ScoreSeries reread = DrillHistory::ScoresForQuiz(quiz, c.maxPointsAfterOneMore, Database());

@@ -45,8 +45,8 @@ TEST(ProgressFigures, RateBandsByTheExactRate) {
                   {7, 3, 5}}) // more right than asked, from a hand-edited record
         EXPECT_EQ(RateBand(r.correct, r.asked), r.band) << r.correct << "/" << r.asked;
 
-    std::vector<QuestionFigures> rows = {{1, {}, 0, 0}, {2, {}, 0, 0}, {3, {}, 1, 10},
-                                         {4, {}, 5, 5}, {5, {}, 3, 5}, {6, {}, 99, 100}};
+    std::vector<QuestionFigures> rows = {{1, {}, 0, 0, 0, {}, {}}, {2, {}, 0, 0, 0, {}, {}}, {3, {}, 1, 10, 0, {}, {}},
+                                         {4, {}, 5, 5, 0, {}, {}}, {5, {}, 3, 5, 0, {}, {}}, {6, {}, 99, 100, 0, {}, {}}};
     const std::array<int, kRateBandCount> expected = {2, 1, 0, 0, 1, 2};
     EXPECT_EQ(CountRateBands(rows), expected);
     EXPECT_EQ(RateBandLabel(0), QStringLiteral("未出題"));
@@ -114,13 +114,13 @@ class Table : public ::testing::Test {
 protected:
     void SetUp() override {
         // number, first line, correct, asked
-        model.SetRows({{1, QStringLiteral("い"), 3, 4},
-                       {2, QStringLiteral("あ"), 0, 0},
-                       {3, QStringLiteral("う"), 1, 2},
-                       {4, QStringLiteral("え"), 2, 4},
-                       {5, QStringLiteral("お"), 0, 0},
-                       {6, QStringLiteral("か"), 0, 3},
-                       {7, QStringLiteral("き"), 3, 4}});
+        model.SetRows({{1, QStringLiteral("い"), 3, 4, 0, {}, {}},
+                       {2, QStringLiteral("あ"), 0, 0, 0, {}, {}},
+                       {3, QStringLiteral("う"), 1, 2, 0, {}, {}},
+                       {4, QStringLiteral("え"), 2, 4, 0, {}, {}},
+                       {5, QStringLiteral("お"), 0, 0, 0, {}, {}},
+                       {6, QStringLiteral("か"), 0, 3, 0, {}, {}},
+                       {7, QStringLiteral("き"), 3, 4, 0, {}, {}}});
     }
     QuestionTableModel model;
 };
@@ -162,7 +162,7 @@ TEST_F(Table, SortsByEveryColumnBothWaysWithTiesInQuizOrder) {
 TEST_F(Table, NewRowsKeepTheChosenSort) {
     model.sort(QuestionTableModel::AskedColumn, Qt::DescendingOrder);
     model.SetRows(
-        {{1, QStringLiteral("a"), 0, 1}, {2, QStringLiteral("b"), 0, 9}, {3, QStringLiteral("c"), 0, 0}});
+        {{1, QStringLiteral("a"), 0, 1, 0, {}, {}}, {2, QStringLiteral("b"), 0, 9, 0, {}, {}}, {3, QStringLiteral("c"), 0, 0, 0, {}, {}}});
     EXPECT_EQ(Order(model), (std::vector<int>{2, 1, 3}));
 }
 
@@ -207,14 +207,14 @@ TEST_F(Table, RecentColumnPutsMoreRecentWrongAnswersFirst) {
 TEST(ProgressFigures, WeakestQuestionsFromTheLastResults) {
     // number, first line, correct, asked, digest, recent
     const std::vector<QuestionFigures> rows = {
-        {1, {}, 5, 10, 0, QStringLiteral("RWRWR")}, // 2 wrong, 50 %
-        {2, {}, 1, 10, 0, QStringLiteral("RRRRR")}, // none wrong
-        {3, {}, 2, 8, 0, QStringLiteral("WW")},     // 2 wrong, 25 %
-        {4, {}, 0, 0, 0, QString()},                // never answered
-        {5, {}, 1, 4, 0, QStringLiteral("UW")},     // 2 wrong, 25 %, fewer asks
-        {6, {}, 3, 6, 0, QStringLiteral("UUUWR")},  // 4 wrong
-        {7, {}, 5, 10, 0, QStringLiteral("WRRRR")}, // 1 wrong, 50 %
-        {8, {}, 5, 10, 0, QStringLiteral("WRRRR")}, // the same: quiz order
+        {1, {}, 5, 10, 0, QStringLiteral("RWRWR"), {}}, // 2 wrong, 50 %
+        {2, {}, 1, 10, 0, QStringLiteral("RRRRR"), {}}, // none wrong
+        {3, {}, 2, 8, 0, QStringLiteral("WW"), {}},     // 2 wrong, 25 %
+        {4, {}, 0, 0, 0, QString(), {}},                // never answered
+        {5, {}, 1, 4, 0, QStringLiteral("UW"), {}},     // 2 wrong, 25 %, fewer asks
+        {6, {}, 3, 6, 0, QStringLiteral("UUUWR"), {}},  // 4 wrong
+        {7, {}, 5, 10, 0, QStringLiteral("WRRRR"), {}}, // 1 wrong, 50 %
+        {8, {}, 5, 10, 0, QStringLiteral("WRRRR"), {}}, // the same: quiz order
     };
     struct Case {
         int count;
