@@ -99,8 +99,9 @@ void FillHistory(const CKEPIRODoc& doc) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("BEGIN"));
         QSqlQuery drill(db), answer(db), recent(db);
-        drill.prepare(QStringLiteral("INSERT INTO drills (id, finished_utc, finished_local, quiz_path, title, mode, "
-                                     "positions, correct, score, seconds) VALUES (?, ?, ?, ?, 'large.kwz', ?, 10, ?, ?, 60)"));
+        drill.prepare(QStringLiteral(
+            "INSERT INTO drills (id, finished_utc, finished_local, quiz_path, title, mode, "
+            "positions, correct, score, seconds) VALUES (?, ?, ?, ?, 'large.kwz', ?, 10, ?, ?, 60)"));
         answer.prepare(QStringLiteral("INSERT INTO answers (drill_id, quiz_path, question, digest, result, "
                                       "answered_local) VALUES (?, ?, ?, ?, ?, ?)"));
         std::mt19937 random(7);
@@ -152,9 +153,9 @@ void FillHistory(const CKEPIRODoc& doc) {
 }
 
 struct Figures {
-    double open = 0;        // ShowProgress and one drawing of the window
-    double drillEnd = 0;    // AddToDrillHistory: before the results dialog
-    double update = 0;      // the window's update from the event loop afterwards
+    double open = 0;         // ShowProgress and one drawing of the window
+    double drillEnd = 0;     // AddToDrillHistory: before the results dialog
+    double update = 0;       // the window's update from the event loop afterwards
     double writeDrill = 0;   // Append of a drill without answers
     double writeAnswers = 0; // what 50 answers add to it
     int marks = 0;

@@ -388,12 +388,12 @@ bool CKEPIROView::StartPractice(const std::vector<int>& questions) {
     CKEPIRODoc* doc = m_pDocument;
     if (!doc || doc->m_bLoaded != 1 || questions.empty())
         return false;
-    if (DrillRunning() &&
-        !AskYesNo(QStringLiteral("実行中のドリルを中止して、選んだ問題を練習しますか？")))
+    if (DrillRunning() && !AskYesNo(QStringLiteral("実行中のドリルを中止して、選んだ問題を練習しますか？")))
         return false;
     // The abandoned drill's counts in memory go, as when a file is opened during a drill: the
     // practice starts from the record on disk.
-    doc->m_nDrillCount = static_cast<std::int32_t>(std::min<std::size_t>(questions.size(), kMaxPracticeQuestions));
+    doc->m_nDrillCount =
+        static_cast<std::int32_t>(std::min<std::size_t>(questions.size(), kMaxPracticeQuestions));
     if (!doc->AllocateDrillArrays())
         return false;
     doc->m_bFinished = 0;

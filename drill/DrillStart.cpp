@@ -154,7 +154,8 @@ void PrepareDrillPositions(CKEPIRODoc& doc, const DrawRandom& draw) {
 }
 
 void PreparePracticePositions(CKEPIRODoc& doc, const std::vector<int>& questions, const DrawRandom& draw) {
-    const int count = static_cast<int>(std::min(questions.size(), static_cast<std::size_t>(kMaxPracticeQuestions)));
+    const int count =
+        static_cast<int>(std::min(questions.size(), static_cast<std::size_t>(kMaxPracticeQuestions)));
     const std::size_t room =
         std::min({doc.m_pOrder.size(), doc.m_pAnswerPos.size(), doc.m_pChoiceOrder.size() / 5});
     const int quizQuestions = static_cast<int>(std::min(doc.m_pQuestions.size(), doc.m_pStats.size()));

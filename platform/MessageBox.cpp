@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <cstdio>
 
 void ShowMessage(const QString& text, const QString& caption) {

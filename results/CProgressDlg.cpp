@@ -28,8 +28,8 @@
 #include <QScatterSeries>
 #include <QScreen>
 #include <QSpinBox>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <unordered_map>
@@ -292,7 +292,8 @@ void CProgressDlg::ShowScores() {
             addMarks(QString::fromUtf16(style.name), style.color, style.shape, marks);
         }
     } else {
-        addMarks(m_scores.grouping == ScoreSeries::Daily ? QStringLiteral("1日の平均") : QStringLiteral("1週間の平均"),
+        addMarks(m_scores.grouping == ScoreSeries::Daily ? QStringLiteral("1日の平均")
+                                                         : QStringLiteral("1週間の平均"),
                  kKindStyles[0].color, QScatterSeries::MarkerShapeCircle, all);
     }
     QDateTime first, last;

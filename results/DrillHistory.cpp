@@ -188,7 +188,8 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
             return WriteResult::Newer;
         } else if (version.value(0).toInt() < kSchemaVersion) {
             // An earlier program's database: its rows stay, the tables it lacks are added below.
-            ok = connection.Exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(kSchemaVersion));
+            ok =
+                connection.Exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(kSchemaVersion));
         }
     }
     ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drills ("
@@ -214,8 +215,8 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
                                               "digest INTEGER NOT NULL,"
                                               "result TEXT NOT NULL,"
                                               "answered_local TEXT NOT NULL)"));
-    ok = ok && connection.Exec(
-                   QStringLiteral("CREATE INDEX IF NOT EXISTS answers_by_quiz ON answers (quiz_path)"));
+    ok = ok &&
+         connection.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS answers_by_quiz ON answers (quiz_path)"));
     // The last five results of each question and the time of the last, kept as the answers are
     // written, so that the progress window reads one row per question instead of every answer.
     ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS recent_answers ("
@@ -249,13 +250,14 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
         const QString local = row.finished.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString quiz = row.quizPath.isNull() ? QStringLiteral("") : row.quizPath;
         QSqlQuery answer(connection.Database()), recent(connection.Database());
-        ok = connection.Prepare(answer, QStringLiteral("INSERT INTO answers (drill_id, quiz_path, question, digest, "
-                                                       "result, answered_local) VALUES (?, ?, ?, ?, ?, ?)")) &&
-             connection.Prepare(recent,
-                                QStringLiteral("INSERT INTO recent_answers (quiz_path, digest, results, last_local) "
-                                               "VALUES (?, ?, ?, ?) ON CONFLICT (quiz_path, digest) DO UPDATE SET "
-                                               "results = substr(results || excluded.results, -5), "
-                                               "last_local = excluded.last_local"));
+        ok = connection.Prepare(answer,
+                                QStringLiteral("INSERT INTO answers (drill_id, quiz_path, question, digest, "
+                                               "result, answered_local) VALUES (?, ?, ?, ?, ?, ?)")) &&
+             connection.Prepare(
+                 recent, QStringLiteral("INSERT INTO recent_answers (quiz_path, digest, results, last_local) "
+                                        "VALUES (?, ?, ?, ?) ON CONFLICT (quiz_path, digest) DO UPDATE SET "
+                                        "results = substr(results || excluded.results, -5), "
+                                        "last_local = excluded.last_local"));
         for (std::size_t i = 0; ok && i < row.answers.size(); ++i) {
             const DrillAnswer& a = row.answers[i];
             const int result = static_cast<int>(a.result);
@@ -437,10 +439,11 @@ std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& dat
     if (!reader.m_pConnection)
         return rows;
     QSqlQuery query(reader.m_pConnection->Database());
-    if (!reader.Run(query,
-                    QStringLiteral("SELECT finished_utc, quiz_path, title, mode, positions, correct, score, seconds "
-                                   "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id"),
-                    {quizPath}))
+    if (!reader.Run(
+            query,
+            QStringLiteral("SELECT finished_utc, quiz_path, title, mode, positions, correct, score, seconds "
+                           "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id"),
+            {quizPath}))
         return rows;
     while (query.next()) {
         DrillHistoryRow row;
@@ -480,16 +483,17 @@ std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath, const QStr
 }
 
 std::unordered_map<qint64, RecentAnswers> RecentForQuiz(const QString& quizPath, const QString& databasePath,
-                                                       bool* ok) {
+                                                        bool* ok) {
     std::unordered_map<qint64, RecentAnswers> recent;
     Reader reader(databasePath, ok);
     if (!reader.m_pConnection || reader.m_nVersion < 2)
         return recent;
     QSqlQuery query(reader.m_pConnection->Database());
     query.setForwardOnly(true);
-    if (!reader.Run(query,
-                    QStringLiteral("SELECT digest, results, last_local FROM recent_answers WHERE quiz_path = ?"),
-                    {quizPath}))
+    if (!reader.Run(
+            query,
+            QStringLiteral("SELECT digest, results, last_local FROM recent_answers WHERE quiz_path = ?"),
+            {quizPath}))
         return recent;
     while (query.next())
         recent[query.value(0).toLongLong()] = {query.value(1).toString(), query.value(2).toString()};
@@ -506,8 +510,9 @@ ScoreSeries ScoresForQuiz(const QString& quizPath, int maxPoints, const QString&
     // A drill stopped before its first answer has no score: it is neither counted nor plotted.
     QSqlQuery count(reader.m_pConnection->Database());
     if (!reader.Run(count,
-                    QStringLiteral("SELECT count(*), coalesce(sum(seconds), 0), count(DISTINCT substr(finished_local, "
-                                   "1, 10)) FROM drills WHERE quiz_path = ? AND positions > 0"),
+                    QStringLiteral(
+                        "SELECT count(*), coalesce(sum(seconds), 0), count(DISTINCT substr(finished_local, "
+                        "1, 10)) FROM drills WHERE quiz_path = ? AND positions > 0"),
                     {quizPath}) ||
         !count.next())
         return series;
@@ -530,16 +535,17 @@ ScoreSeries ScoresForQuiz(const QString& quizPath, int maxPoints, const QString&
         const QString bucket = series.grouping == ScoreSeries::Daily
                                    ? QStringLiteral("substr(finished_local, 1, 10)")
                                    : QStringLiteral("date(finished_local, 'weekday 0', '-6 days')");
-        if (!reader.Run(query,
-                        QStringLiteral("SELECT %1 AS bucket, sum(score), count(*) FROM drills WHERE quiz_path = ? "
-                                       "AND positions > 0 GROUP BY bucket ORDER BY bucket")
-                            .arg(bucket),
-                        {quizPath}))
+        if (!reader.Run(
+                query,
+                QStringLiteral("SELECT %1 AS bucket, sum(score), count(*) FROM drills WHERE quiz_path = ? "
+                               "AND positions > 0 GROUP BY bucket ORDER BY bucket")
+                    .arg(bucket),
+                {quizPath}))
             return {};
         while (query.next())
-            series.points.push_back({BucketTime(QDate::fromString(query.value(0).toString(), Qt::ISODate),
-                                                series.grouping),
-                                     DrillKind::Random, query.value(1).toDouble(), query.value(2).toInt()});
+            series.points.push_back(
+                {BucketTime(QDate::fromString(query.value(0).toString(), Qt::ISODate), series.grouping),
+                 DrillKind::Random, query.value(1).toDouble(), query.value(2).toInt()});
     }
     if (!reader.Finished(query))
         return {};

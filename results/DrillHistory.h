@@ -59,8 +59,8 @@ struct RecentAnswers {
 struct ScorePoint {
     QDateTime when;
     DrillKind kind = DrillKind::Random; // per drill only
-    double sum = 0; // of the scores
-    int count = 0;  // drills in the point
+    double sum = 0;                     // of the scores
+    int count = 0;                      // drills in the point
 };
 struct ScoreSeries {
     enum Grouping { PerDrill, Daily, Weekly };
@@ -91,13 +91,12 @@ std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& dat
                                      bool* ok = nullptr);
 
 // The answers of one quiz, oldest first; as ForQuiz for a database that is missing or unreadable.
-std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath, const QString& databasePath = DefaultPath(),
-                                             bool* ok = nullptr);
+std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath,
+                                             const QString& databasePath = DefaultPath(), bool* ok = nullptr);
 
 // The recent answers of every question of one quiz that has any, by digest.
-std::unordered_map<qint64, RecentAnswers> RecentForQuiz(const QString& quizPath,
-                                                       const QString& databasePath = DefaultPath(),
-                                                       bool* ok = nullptr);
+std::unordered_map<qint64, RecentAnswers>
+RecentForQuiz(const QString& quizPath, const QString& databasePath = DefaultPath(), bool* ok = nullptr);
 
 // The scores of the quiz's drills with at least one position, at most `maxPoints` points: per
 // drill while they fit, else daily means, else weekly means (weeks from Monday).

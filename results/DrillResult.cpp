@@ -64,8 +64,8 @@ qint64 QuestionDigest(const QuizQuestion& question) {
 }
 
 std::vector<DrillAnswer> DrillAnswers(const CKEPIRODoc& doc, const std::vector<std::int32_t>& dontKnow) {
-    const int positions = std::min({doc.m_nDrillCount, static_cast<int>(doc.m_pCorrect.size()),
-                                    static_cast<int>(doc.m_pOrder.size())});
+    const int positions = std::min(
+        {doc.m_nDrillCount, static_cast<int>(doc.m_pCorrect.size()), static_cast<int>(doc.m_pOrder.size())});
     std::vector<DrillAnswer> answers;
     for (int j = 0; j < positions; ++j) {
         const int q = doc.m_pOrder[j];

@@ -29,7 +29,8 @@ std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& 
     return rows;
 }
 
-void ApplyRecentAnswers(std::vector<QuestionFigures>& rows, const std::unordered_map<qint64, RecentAnswers>& recent) {
+void ApplyRecentAnswers(std::vector<QuestionFigures>& rows,
+                        const std::unordered_map<qint64, RecentAnswers>& recent) {
     for (QuestionFigures& row : rows) {
         const auto found = recent.find(row.digest);
         row.recent = found == recent.end() ? QString() : found->second.results;
@@ -64,7 +65,8 @@ bool MoreRecentlyWrong(const QuestionFigures& a, const QuestionFigures& b) {
         return aWrong > bWrong;
     // From the newest answer back, the first place where one was wrong and the other right.
     for (qsizetype i = 1; i <= std::min(a.recent.size(), b.recent.size()); ++i) {
-        const bool aRight = a.recent[a.recent.size() - i] == u'R', bRight = b.recent[b.recent.size() - i] == u'R';
+        const bool aRight = a.recent[a.recent.size() - i] == u'R',
+                   bRight = b.recent[b.recent.size() - i] == u'R';
         if (aRight != bRight)
             return bRight;
     }

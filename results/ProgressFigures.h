@@ -31,7 +31,8 @@ std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& 
 
 // Takes each question's recent answers from the drill history, by digest; questions without any
 // have none.
-void ApplyRecentAnswers(std::vector<QuestionFigures>& rows, const std::unordered_map<qint64, RecentAnswers>& recent);
+void ApplyRecentAnswers(std::vector<QuestionFigures>& rows,
+                        const std::unordered_map<qint64, RecentAnswers>& recent);
 
 // Adds one answer to a question's last results, keeping the last five.
 void AddRecentResult(QString& recent, AnswerResult result);

@@ -359,19 +359,22 @@ constexpr AnswerResult R = AnswerResult::Right, W = AnswerResult::Wrong, U = Ans
 // number it had when it was answered.
 TEST_F(History, KeepsEveryAnswerAndTheLastFiveResultsOfEachQuestion) {
     const QString quiz = QStringLiteral("/quizzes/漢字.kwz"), other = QStringLiteral("/quizzes/other.kwz");
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-03-01 10:00:00", DrillKind::Random, 3, 1, 33, 30),
+                                         {{1, 111, R}, {2, 222, W}, {3, 333, U}}),
+                             Database()));
     ASSERT_TRUE(DrillHistory::Append(
-        WithAnswers(Row(quiz, "2024-03-01 10:00:00", DrillKind::Random, 3, 1, 33, 30), {{1, 111, R}, {2, 222, W}, {3, 333, U}}),
+        WithAnswers(Row(other, "2024-03-01 11:00:00", DrillKind::Random, 1, 0, 0, 5), {{1, 111, W}}),
         Database()));
-    ASSERT_TRUE(DrillHistory::Append(
-        WithAnswers(Row(other, "2024-03-01 11:00:00", DrillKind::Random, 1, 0, 0, 5), {{1, 111, W}}), Database()));
     // The quiz was edited: the question of digest 222 moved to number 5; it comes twice in a review.
-    ASSERT_TRUE(DrillHistory::Append(
-        WithAnswers(Row(quiz, "2024-03-02 09:30:00", DrillKind::Review, 4, 2, 50, 20),
-                    {{5, 222, R}, {3, 333, W}, {5, 222, U}, {3, 333, W}}),
-        Database()));
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-03-02 09:30:00", DrillKind::Review, 4, 2, 50, 20),
+                                         {{5, 222, R}, {3, 333, W}, {5, 222, U}, {3, 333, W}}),
+                             Database()));
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(DrillHistory::Append(
-            WithAnswers(Row(quiz, "2024-03-03 08:00:00", DrillKind::Random, 1, 1, 100, 3), {{5, 222, i % 2 ? W : R}}),
+            WithAnswers(Row(quiz, "2024-03-03 08:00:00", DrillKind::Random, 1, 1, 100, 3),
+                        {{5, 222, i % 2 ? W : R}}),
             Database()));
 
     bool ok = false;
@@ -428,15 +431,17 @@ TEST_F(History, UpgradesAnEarlierDatabaseKeepingItsDrills) {
     EXPECT_TRUE(ok);
 
     StderrCapture err;
-    ASSERT_TRUE(DrillHistory::Append(
-        WithAnswers(Row(quiz, "2024-06-01 10:00:00", DrillKind::Practice, 2, 1, 50, 12), {{4, 44, R}, {7, 77, W}}),
-        Database()));
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-06-01 10:00:00", DrillKind::Practice, 2, 1, 50, 12),
+                                         {{4, 44, R}, {7, 77, W}}),
+                             Database()));
     EXPECT_EQ(err.Text(), QByteArray());
     EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT max(version) FROM schema_version")).toInt(), 2);
     EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
     const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz, Database(), &ok);
     ASSERT_EQ(drills.size(), 4u);
-    const DrillKind kinds[] = {DrillKind::Random, DrillKind::Sequential, DrillKind::Review, DrillKind::Practice};
+    const DrillKind kinds[] = {DrillKind::Random, DrillKind::Sequential, DrillKind::Review,
+                               DrillKind::Practice};
     const int scores[] = {70, 66, 62, 50};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(drills[i].kind, kinds[i]) << i;
@@ -458,19 +463,28 @@ TEST_F(History, ScoresGroupByDayOrWeekBeyondTheMarksAChartShows) {
                                  "2024-05-12 23:00:00", "2024-05-13 07:00:00"}; // Mon, Mon, Tue, Sun, Mon
     const int scores[] = {40, 60, 90, 20, 100};
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(DrillHistory::Append(Row(quiz, times[i], DrillKind::Random, 10, scores[i] / 10, scores[i], 10 + i),
-                                         Database()));
-    ASSERT_TRUE(DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99), Database()));
+        ASSERT_TRUE(DrillHistory::Append(
+            Row(quiz, times[i], DrillKind::Random, 10, scores[i] / 10, scores[i], 10 + i), Database()));
+    ASSERT_TRUE(
+        DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99), Database()));
     struct Case {
         int maxPoints;
         ScoreSeries::Grouping grouping;
         std::vector<double> means;
         std::vector<const char*> days; // of the points
-        int maxPointsAfterOneMore;      // that keeps the grouping
+        int maxPointsAfterOneMore;     // that keeps the grouping
     };
     const Case cases[] = {
-        {5, ScoreSeries::PerDrill, {40, 60, 90, 20, 100}, {"2024-05-06", "2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"}, 6},
-        {4, ScoreSeries::Daily, {50, 90, 20, 100}, {"2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"}, 4},
+        {5,
+         ScoreSeries::PerDrill,
+         {40, 60, 90, 20, 100},
+         {"2024-05-06", "2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"},
+         6},
+        {4,
+         ScoreSeries::Daily,
+         {50, 90, 20, 100},
+         {"2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"},
+         4},
         {3, ScoreSeries::Weekly, {52.5, 100}, {"2024-05-09", "2024-05-16"}, 3},
     };
     for (const Case& c : cases) {
@@ -484,14 +498,17 @@ TEST_F(History, ScoresGroupByDayOrWeekBeyondTheMarksAChartShows) {
         ASSERT_EQ(series.points.size(), c.means.size());
         for (std::size_t i = 0; i < c.means.size(); ++i) {
             EXPECT_DOUBLE_EQ(series.points[i].sum / series.points[i].count, c.means[i]) << i;
-            EXPECT_EQ(series.points[i].when.toLocalTime().date().toString(Qt::ISODate), QLatin1String(c.days[i])) << i;
+            EXPECT_EQ(series.points[i].when.toLocalTime().date().toString(Qt::ISODate),
+                      QLatin1String(c.days[i]))
+                << i;
         }
 
         // Adding the next drill in memory, or reading again, comes to the same.
         ScoreSeries added = series;
         const DrillHistoryRow next = Row(quiz, "2024-05-13 20:00:00", DrillKind::Review, 2, 1, 50, 7);
         if (c.grouping == ScoreSeries::PerDrill) {
-            EXPECT_FALSE(DrillHistory::AddToSeries(added, next, c.maxPoints)) << "a sixth drill in five marks";
+            EXPECT_FALSE(DrillHistory::AddToSeries(added, next, c.maxPoints))
+                << "a sixth drill in five marks";
         }
         ASSERT_TRUE(DrillHistory::AddToSeries(added, next, c.maxPointsAfterOneMore));
         ASSERT_TRUE(DrillHistory::Append(next, Database()));
@@ -510,7 +527,8 @@ TEST_F(History, ScoresGroupByDayOrWeekBeyondTheMarksAChartShows) {
         for (int i = 0; i < 5; ++i)
             ASSERT_TRUE(DrillHistory::Append(
                 Row(quiz, times[i], DrillKind::Random, 10, scores[i] / 10, scores[i], 10 + i), Database()));
-        ASSERT_TRUE(DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99), Database()));
+        ASSERT_TRUE(DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99),
+                                         Database()));
     }
 }
 

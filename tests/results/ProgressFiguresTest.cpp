@@ -45,8 +45,9 @@ TEST(ProgressFigures, RateBandsByTheExactRate) {
                   {7, 3, 5}}) // more right than asked, from a hand-edited record
         EXPECT_EQ(RateBand(r.correct, r.asked), r.band) << r.correct << "/" << r.asked;
 
-    std::vector<QuestionFigures> rows = {{1, {}, 0, 0, 0, {}, {}}, {2, {}, 0, 0, 0, {}, {}}, {3, {}, 1, 10, 0, {}, {}},
-                                         {4, {}, 5, 5, 0, {}, {}}, {5, {}, 3, 5, 0, {}, {}}, {6, {}, 99, 100, 0, {}, {}}};
+    std::vector<QuestionFigures> rows = {{1, {}, 0, 0, 0, {}, {}},  {2, {}, 0, 0, 0, {}, {}},
+                                         {3, {}, 1, 10, 0, {}, {}}, {4, {}, 5, 5, 0, {}, {}},
+                                         {5, {}, 3, 5, 0, {}, {}},  {6, {}, 99, 100, 0, {}, {}}};
     const std::array<int, kRateBandCount> expected = {2, 1, 0, 0, 1, 2};
     EXPECT_EQ(CountRateBands(rows), expected);
     EXPECT_EQ(RateBandLabel(0), QStringLiteral("未出題"));
@@ -161,8 +162,9 @@ TEST_F(Table, SortsByEveryColumnBothWaysWithTiesInQuizOrder) {
 
 TEST_F(Table, NewRowsKeepTheChosenSort) {
     model.sort(QuestionTableModel::AskedColumn, Qt::DescendingOrder);
-    model.SetRows(
-        {{1, QStringLiteral("a"), 0, 1, 0, {}, {}}, {2, QStringLiteral("b"), 0, 9, 0, {}, {}}, {3, QStringLiteral("c"), 0, 0, 0, {}, {}}});
+    model.SetRows({{1, QStringLiteral("a"), 0, 1, 0, {}, {}},
+                   {2, QStringLiteral("b"), 0, 9, 0, {}, {}},
+                   {3, QStringLiteral("c"), 0, 0, 0, {}, {}}});
     EXPECT_EQ(Order(model), (std::vector<int>{2, 1, 3}));
 }
 
@@ -170,18 +172,21 @@ TEST_F(Table, NewRowsKeepTheChosenSort) {
 // "最終出題" shows the date.
 TEST_F(Table, RecentColumnPutsMoreRecentWrongAnswersFirst) {
     // number, first line, correct, asked, digest, recent (oldest first), last answer
-    model.SetRows({{1, QStringLiteral("a"), 3, 4, 0, QStringLiteral("RRRR"), QStringLiteral("2024-05-01 10:00:00")},
-                   {2, QStringLiteral("b"), 0, 0, 0, QString(), QString()},
-                   {3, QStringLiteral("c"), 1, 3, 0, QStringLiteral("WRR"), QStringLiteral("2024-05-03 10:00:00")},
-                   {4, QStringLiteral("d"), 0, 2, 0, QStringLiteral("UW"), QStringLiteral("2024-05-02 09:00:00")},
-                   {5, QStringLiteral("e"), 1, 3, 0, QStringLiteral("RRW"), QStringLiteral("2024-05-02 10:00:00")},
-                   {6, QStringLiteral("f"), 2, 5, 0, QStringLiteral("WRWRW"), QStringLiteral("2024-05-04 10:00:00")}});
+    model.SetRows(
+        {{1, QStringLiteral("a"), 3, 4, 0, QStringLiteral("RRRR"), QStringLiteral("2024-05-01 10:00:00")},
+         {2, QStringLiteral("b"), 0, 0, 0, QString(), QString()},
+         {3, QStringLiteral("c"), 1, 3, 0, QStringLiteral("WRR"), QStringLiteral("2024-05-03 10:00:00")},
+         {4, QStringLiteral("d"), 0, 2, 0, QStringLiteral("UW"), QStringLiteral("2024-05-02 09:00:00")},
+         {5, QStringLiteral("e"), 1, 3, 0, QStringLiteral("RRW"), QStringLiteral("2024-05-02 10:00:00")},
+         {6, QStringLiteral("f"), 2, 5, 0, QStringLiteral("WRWRW"), QStringLiteral("2024-05-04 10:00:00")}});
     EXPECT_EQ(Order(model), (std::vector<int>{2, 4, 3, 5, 6, 1})) << "the default order stays the rate";
-    EXPECT_EQ(model.headerData(QuestionTableModel::RecentColumn, Qt::Horizontal).toString(), QStringLiteral("最近"));
+    EXPECT_EQ(model.headerData(QuestionTableModel::RecentColumn, Qt::Horizontal).toString(),
+              QStringLiteral("最近"));
     EXPECT_EQ(model.headerData(QuestionTableModel::LastAnsweredColumn, Qt::Horizontal).toString(),
               QStringLiteral("最終出題"));
     model.sort(QuestionTableModel::NumberColumn, Qt::AscendingOrder);
-    EXPECT_EQ(model.data(model.index(5, QuestionTableModel::RecentColumn)).toString(), QStringLiteral("×○×○×"));
+    EXPECT_EQ(model.data(model.index(5, QuestionTableModel::RecentColumn)).toString(),
+              QStringLiteral("×○×○×"));
     EXPECT_EQ(model.data(model.index(3, QuestionTableModel::RecentColumn)).toString(), QStringLiteral("－×"));
     EXPECT_EQ(model.data(model.index(1, QuestionTableModel::RecentColumn)).toString(), QString());
     EXPECT_EQ(model.data(model.index(3, QuestionTableModel::LastAnsweredColumn)).toString(),
@@ -193,12 +198,14 @@ TEST_F(Table, RecentColumnPutsMoreRecentWrongAnswersFirst) {
         std::vector<int> numbers;
     };
     // Three wrong, then two, then one: the newer wrong answer first (5 before 3); never answered last.
-    for (const Row& r : {Row{QuestionTableModel::RecentColumn, Qt::AscendingOrder, {6, 4, 5, 3, 1, 2}},
-                         Row{QuestionTableModel::RecentColumn, Qt::DescendingOrder, {2, 1, 3, 5, 4, 6}},
-                         Row{QuestionTableModel::LastAnsweredColumn, Qt::AscendingOrder, {2, 1, 4, 5, 3, 6}},
-                         Row{QuestionTableModel::LastAnsweredColumn, Qt::DescendingOrder, {6, 3, 5, 4, 1, 2}}}) {
+    for (const Row& r :
+         {Row{QuestionTableModel::RecentColumn, Qt::AscendingOrder, {6, 4, 5, 3, 1, 2}},
+          Row{QuestionTableModel::RecentColumn, Qt::DescendingOrder, {2, 1, 3, 5, 4, 6}},
+          Row{QuestionTableModel::LastAnsweredColumn, Qt::AscendingOrder, {2, 1, 4, 5, 3, 6}},
+          Row{QuestionTableModel::LastAnsweredColumn, Qt::DescendingOrder, {6, 3, 5, 4, 1, 2}}}) {
         model.sort(r.column, r.order);
-        EXPECT_EQ(Order(model), r.numbers) << "column " << r.column << (r.order ? " descending" : " ascending");
+        EXPECT_EQ(Order(model), r.numbers)
+            << "column " << r.column << (r.order ? " descending" : " ascending");
     }
 }
 
@@ -256,7 +263,8 @@ TEST(ProgressFigures, DigestFollowsAMovedQuestionAndNotAChangedOne) {
         {"text", [](QuizQuestion& q) { q.m_strText += "?"; }},
         {"a choice", [](QuizQuestion& q) { q.m_strChoice[1] = ToCp932(QStringLiteral("豊臣秀吉")); }},
         {"choice order", [](QuizQuestion& q) { std::swap(q.m_strChoice[0], q.m_strChoice[1]); }},
-        {"text moved into a choice", [](QuizQuestion& q) {
+        {"text moved into a choice",
+         [](QuizQuestion& q) {
              q.m_strChoice[2] = q.m_strText.substr(q.m_strText.size() - 1);
              q.m_strText.pop_back();
          }},

@@ -172,8 +172,8 @@ TEST_F(Report, AnswersPrintsEveryAnswerOfTheQuizOldestFirst) {
 TEST_F(Report, UsageErrors) {
     for (const QStringList& arguments :
          {QStringList{"--stats"}, QStringList{"--history", "a.kwz", "b.kwz"}, QStringList{"--answers"},
-          QStringList{"--answers", "--history", "a.kwz"},
-          QStringList{"--stats", "--history", "a.kwz"}, QStringList{"--stats", "--dump", "a.kwz"}}) {
+          QStringList{"--answers", "--history", "a.kwz"}, QStringList{"--stats", "--history", "a.kwz"},
+          QStringList{"--stats", "--dump", "a.kwz"}}) {
         const Outcome result = Run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.out.isEmpty());

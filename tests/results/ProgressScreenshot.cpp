@@ -8,7 +8,6 @@
 #include "results/DrillResult.h"
 #include "results/QuestionTableModel.h"
 
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -68,8 +67,8 @@ int main(int argc, char** argv) {
         // Each drill's answers: the questions in turn, those of every seventh wrong or not known.
         for (int k = 0; k < row.positions; ++k) {
             const int q = (i * 5 + k) % 24;
-            const AnswerResult result = (q + i) % 7 == 0   ? AnswerResult::Wrong
-                                        : (q + i) % 11 == 0 ? AnswerResult::Unknown
+            const AnswerResult result = (q + i) % 7 == 0      ? AnswerResult::Wrong
+                                        : (q + i) % 11 == 0   ? AnswerResult::Unknown
                                         : q % 5 == 1 && i > 9 ? AnswerResult::Wrong
                                                               : AnswerResult::Right;
             row.answers.push_back({q + 1, QuestionDigest(doc.m_pQuestions[q]), result});
@@ -83,7 +82,8 @@ int main(int argc, char** argv) {
     window->m_pTable->selectionModel()->select(window->m_pModel->index(2, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTimer::singleShot(800, window, [window, &out, argc, argv] {
-        const QString name = out.filePath(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("progress.png"));
+        const QString name =
+            out.filePath(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("progress.png"));
         const bool saved = window->grab().save(name);
         std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(name));
         QApplication::quit();

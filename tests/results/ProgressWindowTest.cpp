@@ -5,11 +5,11 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/CModeSelectDlg.h"
+#include "results/AnswerRecord.h"
 #include "results/CProgressDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "results/DrillHistory.h"
-#include "results/AnswerRecord.h"
 #include "results/ProgressFigures.h"
 #include "results/QuestionTableModel.h"
 #include "support/ModalHelper.h"
@@ -466,8 +466,8 @@ TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAr
 QString WriteNumberedQuiz(const QTemporaryDir& folder, const QString& name, int count) {
     std::string bytes = std::to_string(count) + "\r\n";
     for (int i = 1; i <= count; ++i)
-        bytes += "v1.1:1:2:0:1\r\n" + ToCp932(QStringLiteral("問%1").arg(i)) + "\r\n" + ToCp932(QStringLiteral("正")) +
-                 "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\n";
+        bytes += "v1.1:1:2:0:1\r\n" + ToCp932(QStringLiteral("問%1").arg(i)) + "\r\n" +
+                 ToCp932(QStringLiteral("正")) + "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\n";
     QFile file(folder.filePath(name));
     file.open(QIODevice::WriteOnly);
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
@@ -539,7 +539,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
     window->m_pTable->sortByColumn(QuestionTableModel::NumberColumn, Qt::AscendingOrder);
     QWidget* cells = window->m_pTable->viewport();
     auto rowAt = [&](int row) {
-        return window->m_pTable->visualRect(window->m_pModel->index(row, QuestionTableModel::NumberColumn)).center();
+        return window->m_pTable->visualRect(window->m_pModel->index(row, QuestionTableModel::NumberColumn))
+            .center();
     };
     EXPECT_FALSE(window->m_pPracticeSelected->isEnabled());
     QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, rowAt(0));
@@ -578,7 +579,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
     Answer(view, AnswerResult::Right);
     Answer(view, AnswerResult::Wrong);
     Answer(view, AnswerResult::Unknown);
-    EXPECT_EQ(captions, (QStringList{QStringLiteral(" 1:○"), QStringLiteral(" 2:×"), QStringLiteral(" 3:×")}));
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral(" 1:○"), QStringLiteral(" 2:×"), QStringLiteral(" 3:×")}));
     ASSERT_EQ(view.m_bReview, 1);
     ASSERT_EQ(doc.m_nDrillCount, 2);
     EXPECT_EQ(doc.m_pOrder[0], practised[1]);
@@ -619,7 +621,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
     }
     for (std::size_t i = 3; i < answers.size(); ++i) {
         ++expected[static_cast<std::size_t>(answers[i].question - 1)].m_nAsked;
-        expected[static_cast<std::size_t>(answers[i].question - 1)].m_nCorrect += answers[i].result == AnswerResult::Right;
+        expected[static_cast<std::size_t>(answers[i].question - 1)].m_nCorrect +=
+            answers[i].result == AnswerResult::Right;
     }
     for (int q = 0; q < 5; ++q) {
         EXPECT_EQ(onDisk[q].m_nAsked, expected[q].m_nAsked) << q;
@@ -627,10 +630,12 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
     }
 
     // The window followed: the last results of the practised questions end in their new marks.
-    ASSERT_TRUE(WaitFor([&] { return RecentMarksShown(*window)[practised[2] + 1].endsWith(QStringLiteral("－○")); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return RecentMarksShown(*window)[practised[2] + 1].endsWith(QStringLiteral("－○")); }));
     EXPECT_TRUE(RecentMarksShown(*window)[practised[0] + 1].endsWith(u'○'));
     EXPECT_TRUE(RecentMarksShown(*window)[practised[1] + 1].endsWith(QStringLiteral("×○")));
-    EXPECT_TRUE(window->m_pSummary->text().contains(QStringLiteral("ドリル 3回"))) << window->m_pSummary->text().toStdString();
+    EXPECT_TRUE(window->m_pSummary->text().contains(QStringLiteral("ドリル 3回")))
+        << window->m_pSummary->text().toStdString();
 
     // No drill runs now (the review ended in the closing summary): the weakest question alone
     // starts at once, without a question.
