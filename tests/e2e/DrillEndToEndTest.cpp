@@ -318,8 +318,9 @@ TEST_F(EndToEnd, WholeDrillThenReviewThenQuitFromTheResults) {
         EXPECT_NE(answer.result, AnswerResult::Unknown) << "every position was answered";
         ASSERT_GE(answer.question, 1);
         ASSERT_LE(answer.question, count);
-        if (auto mark = marks.find(answer.question - 1); mark != marks.end())
+        if (auto mark = marks.find(answer.question - 1); mark != marks.end()) {
             EXPECT_EQ(answer.result == AnswerResult::Right, mark->second);
+        }
         if (i < drill && answer.result != AnswerResult::Right)
             wrongInDrill.push_back(answer.question);
         if (i >= drill)
