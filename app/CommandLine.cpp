@@ -30,6 +30,9 @@ const ModeOption kModes[] = {
      "Print each question of FILE with its counts from the answer record as tab-separated text."},
     {"history", CommandLine::Mode::History, 1,
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
+    {"answers", CommandLine::Mode::Answers, 1,
+     "Print every answer given in the drills of FILE from the drill history, oldest first, as tab-separated "
+     "text: date, drill, question number, and right, wrong or unknown (\"わかりません\")."},
     {"import", CommandLine::Mode::Import, 1,
      "Make the quiz named by -o from the table FILE: a spreadsheet file (.xlsx or .ods; the sheet 問題, or "
      "else the first, every cell as it shows), or text (comma-, tab- or semicolon-separated, as its header "
@@ -151,6 +154,7 @@ QString CommandLineHelp() {
                "  kepiro --dump kanji.kwz               print kanji.kwz as the drill reads it\n"
                "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
                "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
+               "  kepiro --answers kanji.kwz            print every answer given to kanji.kwz\n"
                "  kepiro --import kanji.xlsx -o kanji.kwz make a quiz from a spreadsheet (.xlsx, .ods, .csv)\n"
                "  kepiro --export kanji.kwz -o kanji.xlsx open a quiz in a spreadsheet\n");
 }

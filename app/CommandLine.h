@@ -6,7 +6,7 @@
 // What the command line asks of kepiro. Without a mode option it runs the drill window on the
 // first file named, if any; the other modes work without a window.
 struct CommandLine {
-    enum class Mode { Drill, Edit, Dump, Check, Stats, History, Import, Export, Help, Version, Error };
+    enum class Mode { Drill, Edit, Dump, Check, Stats, History, Answers, Import, Export, Help, Version, Error };
     Mode mode = Mode::Drill;
     QStringList files;
     // For Mode::Import and Mode::Export: the file to write, "-" for standard output.

@@ -52,3 +52,20 @@ int PrintDrillHistory(const QString& path, QTextStream& out) {
     out.flush();
     return 0;
 }
+
+int PrintAnswerHistory(const QString& path, QTextStream& out) {
+    bool ok = true;
+    const std::vector<AnswerHistoryRow> answers =
+        DrillHistory::AnswersForQuiz(AbsoluteFileName(path), DrillHistory::DefaultPath(), &ok);
+    if (!ok) {
+        std::fprintf(stderr, "kepiro: cannot read the drill history %s\n",
+                     DrillHistory::DefaultPath().toUtf8().constData());
+        return 2;
+    }
+    out << "date\tdrill\tquestion\tresult\n";
+    for (const AnswerHistoryRow& answer : answers)
+        out << answer.answeredLocal << '\t' << answer.drill << '\t' << answer.question << '\t'
+            << AnswerResultName(answer.result) << '\n';
+    out.flush();
+    return 0;
+}

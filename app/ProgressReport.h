@@ -12,3 +12,8 @@ int PrintQuizStats(const QString& path, QTextStream& out);
 // kepiro --history FILE: the quiz's drills from the drill history, oldest first, tab-separated.
 // Returns the exit code: 0 printed (the header alone without history), 2 the history cannot be read.
 int PrintDrillHistory(const QString& path, QTextStream& out);
+
+// kepiro --answers FILE: every answer given in the quiz's drills, oldest first, tab-separated: the
+// local time, the drill's number in the history, the question's number in the quiz then, and
+// "right", "wrong" or "unknown". Exit codes as kepiro --history.
+int PrintAnswerHistory(const QString& path, QTextStream& out);

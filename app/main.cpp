@@ -74,12 +74,14 @@ int main(int argc, char** argv) {
         return FinishOutput(worst, &out);
     }
     case CommandLine::Mode::Stats:
-    case CommandLine::Mode::History: {
+    case CommandLine::Mode::History:
+    case CommandLine::Mode::Answers: {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
-        const int code = line.mode == CommandLine::Mode::Stats
-                             ? HistoryModule::PrintQuizStats(line.files.constFirst(), out)
-                             : HistoryModule::PrintDrillHistory(line.files.constFirst(), out);
+        const QString& file = line.files.constFirst();
+        const int code = line.mode == CommandLine::Mode::Stats     ? HistoryModule::PrintQuizStats(file, out)
+                         : line.mode == CommandLine::Mode::History ? HistoryModule::PrintDrillHistory(file, out)
+                                                                   : HistoryModule::PrintAnswerHistory(file, out);
         return FinishOutput(code, &out);
     }
     case CommandLine::Mode::Import:

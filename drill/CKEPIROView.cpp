@@ -374,7 +374,41 @@ void CKEPIROView::OnInitialUpdate() {
     PrepareDrillPositions(*doc, [] { return std::rand(); });
     m_nCurrent = 0;
     m_bReview = 0;
+    m_bPractice = 0;
+    m_pDontKnow.assign(static_cast<std::size_t>(DrillPositions()), 0);
     ShowQuestion(0);
+}
+
+bool CKEPIROView::DrillRunning() const {
+    const CKEPIRODoc* doc = m_pDocument;
+    return doc && doc->m_bLoaded == 1 && !doc->m_bFinished && m_nCurrent < DrillPositions();
+}
+
+bool CKEPIROView::StartPractice(const std::vector<int>& questions) {
+    CKEPIRODoc* doc = m_pDocument;
+    if (!doc || doc->m_bLoaded != 1 || questions.empty())
+        return false;
+    if (DrillRunning() && !AskYesNo(QStringLiteral("実行中のドリルを中止して、選んだ問題を練習しますか？")))
+        return false;
+    // The abandoned drill's counts in memory go, as when a file is opened during a drill: the
+    // practice starts from the record on disk.
+    doc->m_nDrillCount =
+        static_cast<std::int32_t>(std::min<std::size_t>(questions.size(), kMaxPracticeQuestions));
+    if (!doc->AllocateDrillArrays())
+        return false;
+    doc->m_bFinished = 0;
+    doc->LoadAnswerRecord();
+    SeedDrillRandom();
+    PreparePracticePositions(*doc, questions, [] { return std::rand(); });
+    m_nCurrent = 0;
+    m_bReview = 0;
+    m_bPractice = 1;
+    m_pDontKnow.assign(static_cast<std::size_t>(DrillPositions()), 0);
+    doc->m_tStart = std::time(nullptr);
+    ShowQuestion(0);
+    window()->raise();
+    window()->activateWindow();
+    return true;
 }
 
 void CKEPIROView::ShowQuestion(int position) {
@@ -440,6 +474,8 @@ void CKEPIROView::OnAnswer() {
         return;
     }
 
+    if (j < static_cast<int>(m_pDontKnow.size()))
+        m_pDontKnow[j] = 0;
     if (correct) {
         doc->m_pCorrect[j] = 1;
         if (doc->m_bBeep)
@@ -463,6 +499,8 @@ void CKEPIROView::OnDontKnow() {
         return;
     // The question's asked count was raised when the drill was prepared.
     doc->m_pCorrect[m_nCurrent] = 0;
+    if (m_nCurrent < static_cast<int>(m_pDontKnow.size()))
+        m_pDontKnow[m_nCurrent] = 1;
     ++m_nCurrent;
     NextQuestion();
 }
@@ -496,7 +534,8 @@ void CKEPIROView::NextQuestion() {
     }
 
     int code;
-    if (doc->m_nMode == 0) {
+    // A practice of chosen questions (at most fifty) ends with the grid whatever the mode.
+    if (doc->m_nMode == 0 || m_bPractice) {
         CResultButtonsDlg dlg;
         code = dlg.DoModal();
     } else {
@@ -571,6 +610,7 @@ void CKEPIROView::StartReview() {
         ++doc->m_pStats[q].m_nAsked;
         doc->m_pAnswerPos[j] = ArrangeChoices(doc->m_pQuestions[q], choiceOrder, draw);
     }
+    m_pDontKnow.assign(static_cast<std::size_t>(DrillPositions()), 0);
     ShowQuestion(0);
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKEPIRODoc;
 class CWinDA;
@@ -37,6 +38,12 @@ public:
     void NextQuestion();
     // A new drill of the positions answered wrongly, in their old order.
     void StartReview();
+    // A drill of the chosen questions (indices into the quiz; at most 50 are taken), one position
+    // each in a shuffled order, ended by the results grid. A running drill is abandoned, as opening
+    // a file abandons it, after the learner agrees. Returns whether the practice started.
+    bool StartPractice(const std::vector<int>& questions);
+    // Whether a drill is asking its questions: a practice would abandon it.
+    bool DrillRunning() const;
 
     // The text that replaces the question after a review is asked for without a wrong answer.
     static std::string ClosingSummary();
@@ -89,6 +96,11 @@ public:
     int m_nCurrent = 0;
     // 1 while the drill is a review of a finished drill's wrong answers.
     std::int32_t m_bReview = 0;
+    // 1 while the drill is a practice of questions chosen in the progress window, or its review.
+    std::int32_t m_bPractice = 0;
+    // 1 at each position of the drill answered with "わかりません", for the drill history; the
+    // drill itself counts such a position as wrong.
+    std::vector<std::int32_t> m_pDontKnow;
     // Before the first question a click selects one choice at a time.
     int m_nNeeded = 1;
 

@@ -152,3 +152,30 @@ void PrepareDrillPositions(CKEPIRODoc& doc, const DrawRandom& draw) {
         doc.m_pAnswerPos[j] = ArrangeChoices(doc.m_pQuestions[q], choiceOrder, draw);
     }
 }
+
+void PreparePracticePositions(CKEPIRODoc& doc, const std::vector<int>& questions, const DrawRandom& draw) {
+    const int count =
+        static_cast<int>(std::min(questions.size(), static_cast<std::size_t>(kMaxPracticeQuestions)));
+    const std::size_t room =
+        std::min({doc.m_pOrder.size(), doc.m_pAnswerPos.size(), doc.m_pChoiceOrder.size() / 5});
+    const int quizQuestions = static_cast<int>(std::min(doc.m_pQuestions.size(), doc.m_pStats.size()));
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i)
+        if (questions[i] >= 0 && questions[i] < quizQuestions)
+            order.push_back(questions[i]);
+    order.resize(std::min(order.size(), room));
+    // Fisher-Yates, drawing from the same generator as the choices.
+    for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) {
+        int r = draw() % (i + 1);
+        if (r < 0)
+            r += i + 1;
+        std::swap(order[i], order[r]);
+    }
+    doc.m_nDrillCount = static_cast<std::int32_t>(order.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        const int q = order[j];
+        doc.m_pOrder[j] = q;
+        ++doc.m_pStats[q].m_nAsked;
+        doc.m_pAnswerPos[j] = ArrangeChoices(doc.m_pQuestions[q], &doc.m_pChoiceOrder[5 * j], draw);
+    }
+}

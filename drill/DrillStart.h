@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CKEPIRODoc;
 
@@ -39,3 +40,12 @@ void SeedDrillRandom();
 // (least asked first in random mode, the range in file order in sequential mode), its asked count
 // raised at once, and its choice arrangement. Positions beyond the arrays are not touched.
 void PrepareDrillPositions(CKEPIRODoc& doc, const DrawRandom& draw);
+
+// The most questions a practice drill of chosen questions holds: as many as the results grid shows.
+constexpr int kMaxPracticeQuestions = 50;
+
+// Fills the per-drill arrays for a practice of the chosen questions (indices into the quiz, at
+// most kMaxPracticeQuestions of them, each once): one position each in a shuffled order, the asked
+// count of each raised, its choices arranged. Sets m_nDrillCount to the positions filled; the
+// arrays must hold them.
+void PreparePracticePositions(CKEPIRODoc& doc, const std::vector<int>& questions, const DrawRandom& draw);

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-
+#include <QPushButton>
 #include <cstdio>
 
 void ShowMessage(const QString& text, const QString& caption) {
@@ -12,4 +12,16 @@ void ShowMessage(const QString& text, const QString& caption) {
     }
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+bool AskYesNo(const QString& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("KEPIRO"), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }

@@ -1,6 +1,9 @@
 #include "results/CProgressDlg.h"
 
+#include "drill/CKEPIROView.h"
+#include "drill/DrillStart.h"
 #include "platform/DialogUnits.h"
+#include "platform/MessageBox.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
@@ -14,16 +17,22 @@
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QPointer>
+#include <QPushButton>
 #include <QScatterSeries>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <unordered_map>
 
 namespace {
 
@@ -57,14 +66,30 @@ const KindStyle kKindStyles[] = {
     {DrillKind::Random, u"ランダム", QColor(0x1f, 0x77, 0xb4), QScatterSeries::MarkerShapeCircle},
     {DrillKind::Sequential, u"連続", QColor(0x2c, 0xa0, 0x2c), QScatterSeries::MarkerShapeRectangle},
     {DrillKind::Review, u"復習", QColor(0xd6, 0x27, 0x28), QScatterSeries::MarkerShapeTriangle},
+    {DrillKind::Practice, u"練習", QColor(0xff, 0x7f, 0x0e), QScatterSeries::MarkerShapeRotatedRectangle},
 };
+
+// The record's counts of the quiz's questions as they are on disk.
+std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc) {
+    // The counts on disk are what the last finished drill saved; those in memory already count the
+    // positions of a running drill that are not answered yet.
+    const std::string recordFile =
+        doc.m_strRecordFile.empty() ? AnswerRecordFileName(doc.GetPathName()) : doc.m_strRecordFile;
+    std::vector<AnswerStat> stats;
+    ReadAnswerRecord(recordFile, static_cast<int>(doc.m_pQuestions.size()), stats);
+    return stats;
+}
 
 } // namespace
 
 CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(DialogFont(9));
-    resize(960, 720);
+    // No larger than the screen leaves room for.
+    QSize size(960, 720);
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     m_pSummary = new QLabel(this);
     m_pSummary->setObjectName(QStringLiteral("summary"));
@@ -88,6 +113,26 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setSectionResizeMode(QuestionTableModel::QuestionColumn,
                                                        QHeaderView::Stretch);
+    m_pTable->setAccessibleName(QStringLiteral("問題"));
+
+    m_pPracticeSelected = new QPushButton(QStringLiteral("選んだ問題を練習(&P)"), this);
+    m_pPracticeSelected->setEnabled(false);
+    m_pPracticeWeak = new QPushButton(QStringLiteral("苦手な問題を練習(&W)"), this);
+    m_pWeakCount = new QSpinBox(this);
+    m_pWeakCount->setRange(1, kMaxPracticeQuestions);
+    m_pWeakCount->setValue(10);
+    m_pWeakCount->setSuffix(QStringLiteral(" 問"));
+    m_pWeakCount->setAccessibleName(QStringLiteral("苦手な問題の数"));
+    connect(m_pPracticeSelected, &QPushButton::clicked, this, &CProgressDlg::OnPracticeSelected);
+    connect(m_pPracticeWeak, &QPushButton::clicked, this, &CProgressDlg::OnPracticeWeak);
+    connect(m_pTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_pPracticeSelected->setEnabled(m_pTable->selectionModel()->hasSelection()); });
+    auto* practice = new QHBoxLayout;
+    practice->addWidget(m_pPracticeSelected);
+    practice->addSpacing(24);
+    practice->addWidget(m_pPracticeWeak);
+    practice->addWidget(m_pWeakCount);
+    practice->addStretch(1);
 
     auto* charts = new QHBoxLayout;
     charts->addWidget(ChartView(m_pScoreChart, this), 1);
@@ -96,6 +141,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     layout->addWidget(m_pSummary);
     layout->addLayout(charts, 1);
     layout->addWidget(m_pTable, 1);
+    layout->addLayout(practice);
 }
 
 CProgressDlg::~CProgressDlg() = default;
@@ -119,46 +165,85 @@ CProgressDlg* CProgressDlg::OpenWindow() {
     return s_pWindow;
 }
 
+void CProgressDlg::AddDrillIfOpen(const DrillHistoryRow& row) {
+    if (!s_pWindow)
+        return;
+    // The results dialog opens first: the window takes the drill from the dialog's event loop.
+    QTimer::singleShot(0, s_pWindow.data(), [row] {
+        if (s_pWindow)
+            s_pWindow->AddDrill(row);
+    });
+}
+
 void CProgressDlg::Refresh() {
     const CKEPIRODoc* doc = CKEPIRODoc::s_pCurrent;
     if (!doc)
         return;
-    setWindowTitle(QStringLiteral("成績 - ") + doc->GetTitle());
-
-    // The counts on disk are what the last finished drill saved; those in memory already count the
-    // positions of a running drill that are not answered yet.
-    const std::string recordFile =
-        doc->m_strRecordFile.empty() ? AnswerRecordFileName(doc->GetPathName()) : doc->m_strRecordFile;
-    std::vector<AnswerStat> stats;
-    ReadAnswerRecord(recordFile, static_cast<int>(doc->m_pQuestions.size()), stats);
-    std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, stats);
-    // A drill stopped before its first answer stays in the history but has no score to show.
-    const QString quizPath = DrillQuizPath(*doc);
-    std::vector<DrillHistoryRow> drills =
-        quizPath.isEmpty() ? std::vector<DrillHistoryRow>{} : DrillHistory::ForQuiz(quizPath);
-    std::erase_if(drills, [](const DrillHistoryRow& drill) { return drill.positions <= 0; });
-
-    ProgressSummary summary;
-    summary.questions = static_cast<int>(rows.size());
-    for (const QuestionFigures& row : rows) {
-        summary.askedQuestions += row.asked > 0;
-        summary.correct += row.correct;
-        summary.asked += row.asked;
+    m_strQuizPath = DrillQuizPath(*doc);
+    std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, RecordOnDisk(*doc));
+    if (!m_strQuizPath.isEmpty()) {
+        ApplyRecentAnswers(rows, DrillHistory::RecentForQuiz(m_strQuizPath));
+        m_scores = DrillHistory::ScoresForQuiz(m_strQuizPath, kMaxScoreMarks);
+    } else {
+        m_scores = {};
     }
-    summary.drills = static_cast<int>(drills.size());
-    for (const DrillHistoryRow& drill : drills)
-        summary.seconds += drill.seconds;
-    m_pSummary->setText(SummaryText(summary));
+    ShowScores();
+    ShowFigures(std::move(rows));
+}
 
-    // Scores over time: one line through every drill, the marks telling the modes apart.
+void CProgressDlg::AddDrill(const DrillHistoryRow& row) {
+    const CKEPIRODoc* doc = CKEPIRODoc::s_pCurrent;
+    if (!doc)
+        return;
+    if (row.quizPath != m_strQuizPath || DrillQuizPath(*doc) != m_strQuizPath ||
+        static_cast<int>(m_pModel->Rows().size()) != static_cast<int>(doc->m_pQuestions.size())) {
+        Refresh();
+        return;
+    }
+    // The record file was just written; the last results change only for the questions answered.
+    std::vector<QuestionFigures> rows = m_pModel->Rows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QuestionFigures& a, const QuestionFigures& b) { return a.number < b.number; });
+    const std::vector<AnswerStat> stats = RecordOnDisk(*doc);
+    std::unordered_map<qint64, std::vector<std::size_t>> byDigest;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].correct = i < stats.size() ? stats[i].m_nCorrect : 0;
+        rows[i].asked = i < stats.size() ? stats[i].m_nAsked : 0;
+        byDigest[rows[i].digest].push_back(i);
+    }
+    const QString local = row.finished.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const DrillAnswer& answer : row.answers) {
+        const auto found = byDigest.find(answer.digest);
+        if (found == byDigest.end())
+            continue;
+        for (std::size_t i : found->second) {
+            AddRecentResult(rows[i].recent, answer.result);
+            rows[i].lastAnswered = local;
+        }
+    }
+    if (!DrillHistory::AddToSeries(m_scores, row, kMaxScoreMarks))
+        m_scores = DrillHistory::ScoresForQuiz(m_strQuizPath, kMaxScoreMarks);
+    ShowScores();
+    ShowFigures(std::move(rows));
+}
+
+void CProgressDlg::ShowScores() {
+    // Scores over time: one line through every drill, the marks telling the modes apart; or the
+    // means per day or week, when the drills are more than the chart can show.
     ClearChart(m_pScoreChart);
-    m_pScoreChart->setTitle(drills.empty() ? QStringLiteral("点数の推移（まだ記録がありません）")
+    const std::vector<ScorePoint>& points = m_scores.points;
+    m_pScoreChart->setTitle(points.empty() ? QStringLiteral("点数の推移（まだ記録がありません）")
                                            : QStringLiteral("点数の推移"));
     auto* timeAxis = new QDateTimeAxis;
     constexpr int kTimeTicks = 5;
     timeAxis->setTickCount(kTimeTicks);
     timeAxis->setLabelsFont(font());
     timeAxis->setLabelsAngle(-45);
+    timeAxis->setTitleFont(font());
+    if (m_scores.grouping != ScoreSeries::PerDrill)
+        timeAxis->setTitleText(m_scores.grouping == ScoreSeries::Daily
+                                   ? QStringLiteral("1日ごとの平均点（ドリルが多いため）")
+                                   : QStringLiteral("1週間ごとの平均点（ドリルが多いため）"));
     auto* scoreAxis = new QValueAxis;
     // A little room above 100 and below 0 keeps the marks of perfect and empty drills whole; the
     // labels stay at 0, 20, ... 100.
@@ -170,42 +255,76 @@ void CProgressDlg::Refresh() {
     scoreAxis->setLabelsFont(font());
     m_pScoreChart->addAxis(timeAxis, Qt::AlignBottom);
     m_pScoreChart->addAxis(scoreAxis, Qt::AlignLeft);
+    auto point = [](const ScorePoint& p) {
+        return QPointF(static_cast<qreal>(p.when.toMSecsSinceEpoch()), p.count > 0 ? p.sum / p.count : 0);
+    };
+    QList<QPointF> all;
+    all.reserve(static_cast<qsizetype>(points.size()));
+    for (const ScorePoint& p : points)
+        all << point(p);
     auto* line = new QLineSeries;
     line->setColor(QColor(0x99, 0x99, 0x99));
-    for (const DrillHistoryRow& drill : drills)
-        line->append(static_cast<qreal>(drill.finished.toMSecsSinceEpoch()), drill.score);
+    line->replace(all);
     m_pScoreChart->addSeries(line);
     line->attachAxis(timeAxis);
     line->attachAxis(scoreAxis);
     for (QLegendMarker* marker : m_pScoreChart->legend()->markers(line))
         marker->setVisible(false);
-    for (const KindStyle& style : kKindStyles) {
-        auto* marks = new QScatterSeries;
-        marks->setName(QString::fromUtf16(style.name));
-        marks->setColor(style.color);
-        marks->setBorderColor(style.color);
-        marks->setMarkerShape(style.shape);
-        marks->setMarkerSize(11);
-        for (const DrillHistoryRow& drill : drills)
-            if (drill.kind == style.kind)
-                marks->append(static_cast<qreal>(drill.finished.toMSecsSinceEpoch()), drill.score);
-        m_pScoreChart->addSeries(marks);
-        marks->attachAxis(timeAxis);
-        marks->attachAxis(scoreAxis);
+    auto addMarks = [&](const QString& name, const QColor& color, QScatterSeries::MarkerShape shape,
+                        const QList<QPointF>& marks) {
+        auto* series = new QScatterSeries;
+        series->setName(name);
+        series->setColor(color);
+        series->setBorderColor(color);
+        series->setMarkerShape(shape);
+        series->setMarkerSize(m_scores.grouping == ScoreSeries::PerDrill ? 11 : 7);
+        series->replace(marks);
+        m_pScoreChart->addSeries(series);
+        series->attachAxis(timeAxis);
+        series->attachAxis(scoreAxis);
+    };
+    if (m_scores.grouping == ScoreSeries::PerDrill) {
+        for (const KindStyle& style : kKindStyles) {
+            QList<QPointF> marks;
+            for (const ScorePoint& p : points)
+                if (p.kind == style.kind)
+                    marks << point(p);
+            addMarks(QString::fromUtf16(style.name), style.color, style.shape, marks);
+        }
+    } else {
+        addMarks(m_scores.grouping == ScoreSeries::Daily ? QStringLiteral("1日の平均")
+                                                         : QStringLiteral("1週間の平均"),
+                 kKindStyles[0].color, QScatterSeries::MarkerShapeCircle, all);
     }
     QDateTime first, last;
-    if (drills.empty()) {
+    if (points.empty()) {
         last = QDateTime::currentDateTime();
         first = last.addDays(-7);
     } else {
         // A little room on either side keeps the marks of the first and last drill whole.
-        const qint64 margin =
-            std::max<qint64>(3600, drills.front().finished.secsTo(drills.back().finished) / 30);
-        first = drills.front().finished.addSecs(-margin);
-        last = drills.back().finished.addSecs(margin);
+        const qint64 margin = std::max<qint64>(3600, points.front().when.secsTo(points.back().when) / 30);
+        first = points.front().when.addSecs(-margin);
+        last = points.back().when.addSecs(margin);
     }
     timeAxis->setRange(first, last);
     timeAxis->setFormat(TimeAxisFormat(first.toLocalTime(), last.toLocalTime(), kTimeTicks));
+}
+
+void CProgressDlg::ShowFigures(std::vector<QuestionFigures> rows) {
+    const CKEPIRODoc* doc = CKEPIRODoc::s_pCurrent;
+    if (doc)
+        setWindowTitle(QStringLiteral("成績 - ") + doc->GetTitle());
+
+    ProgressSummary summary;
+    summary.questions = static_cast<int>(rows.size());
+    for (const QuestionFigures& row : rows) {
+        summary.askedQuestions += row.asked > 0;
+        summary.correct += row.correct;
+        summary.asked += row.asked;
+    }
+    summary.drills = m_scores.drills;
+    summary.seconds = m_scores.seconds;
+    m_pSummary->setText(SummaryText(summary));
 
     // Questions per band of correct rate.
     ClearChart(m_pBandChart);
@@ -243,4 +362,34 @@ void CProgressDlg::Refresh() {
     bars->attachAxis(countAxis);
 
     m_pModel->SetRows(std::move(rows));
+}
+
+void CProgressDlg::OnPracticeSelected() {
+    // The selected questions in the order the table shows them; the first fifty when more.
+    QModelIndexList selected = m_pTable->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<int> questions;
+    for (const QModelIndex& index : selected) {
+        if (static_cast<int>(questions.size()) >= kMaxPracticeQuestions)
+            break;
+        questions.push_back(m_pModel->Rows()[static_cast<std::size_t>(index.row())].number - 1);
+    }
+    Practise(questions);
+}
+
+void CProgressDlg::OnPracticeWeak() {
+    const std::vector<int> questions = WeakestQuestions(m_pModel->Rows(), m_pWeakCount->value());
+    if (questions.empty()) {
+        ShowMessage(QStringLiteral("最近間違えた問題はありません"));
+        return;
+    }
+    Practise(questions);
+}
+
+void CProgressDlg::Practise(const std::vector<int>& questions) {
+    CKEPIROView* view = CKEPIROView::s_pCurrent;
+    if (!view || questions.empty())
+        return;
+    view->StartPractice(questions);
 }

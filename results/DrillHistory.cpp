@@ -15,8 +15,8 @@
 namespace {
 
 // The schema this program writes. A later program that changes the tables raises it and migrates
-// what an earlier one wrote.
-constexpr int kSchemaVersion = 1;
+// what an earlier one wrote. Version 1 kept the drills; version 2 adds their answers.
+constexpr int kSchemaVersion = 2;
 
 // A busy database (another kepiro writing) is waited for this long before the write gives up: the
 // results dialog that writes the row waits for it.
@@ -35,10 +35,20 @@ bool IsCorrupt(const QSqlError& error) {
     return code == 11 || code == 26;
 }
 
-const char* const kKindNames[] = {"random", "sequential", "review"};
+const char* const kKindNames[] = {"random", "sequential", "review", "practice"};
+const char* const kResultNames[] = {"right", "wrong", "unknown"};
+// The letters the recent answers keep, in the order of AnswerResult.
+const char kResultLetters[] = {'R', 'W', 'U'};
+
+AnswerResult ResultFromName(const QString& name) {
+    for (int i = 0; i < 3; ++i)
+        if (name == QLatin1String(kResultNames[i]))
+            return static_cast<AnswerResult>(i);
+    return AnswerResult::Wrong;
+}
 
 DrillKind KindFromName(const QString& name) {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         if (name == QLatin1String(kKindNames[i]))
             return static_cast<DrillKind>(i);
     return DrillKind::Random;
@@ -176,6 +186,10 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
             connection.Exec(QStringLiteral("ROLLBACK"));
             *pError = NewerText(path, version.value(0).toInt());
             return WriteResult::Newer;
+        } else if (version.value(0).toInt() < kSchemaVersion) {
+            // An earlier program's database: its rows stay, the tables it lacks are added below.
+            ok =
+                connection.Exec(QStringLiteral("UPDATE schema_version SET version = %1").arg(kSchemaVersion));
         }
     }
     ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS drills ("
@@ -191,6 +205,26 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
                                               "seconds INTEGER NOT NULL)"));
     ok = ok && connection.Exec(QStringLiteral(
                    "CREATE INDEX IF NOT EXISTS drills_by_quiz ON drills (quiz_path, finished_utc)"));
+    // Every answer of every drill; the question is recognised by the digest of its text and
+    // choices, its number is where it stood in the quiz then.
+    ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS answers ("
+                                              "id INTEGER PRIMARY KEY,"
+                                              "drill_id INTEGER NOT NULL REFERENCES drills (id),"
+                                              "quiz_path TEXT NOT NULL,"
+                                              "question INTEGER NOT NULL,"
+                                              "digest INTEGER NOT NULL,"
+                                              "result TEXT NOT NULL,"
+                                              "answered_local TEXT NOT NULL)"));
+    ok = ok &&
+         connection.Exec(QStringLiteral("CREATE INDEX IF NOT EXISTS answers_by_quiz ON answers (quiz_path)"));
+    // The last five results of each question and the time of the last, kept as the answers are
+    // written, so that the progress window reads one row per question instead of every answer.
+    ok = ok && connection.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS recent_answers ("
+                                              "quiz_path TEXT NOT NULL,"
+                                              "digest INTEGER NOT NULL,"
+                                              "results TEXT NOT NULL,"
+                                              "last_local TEXT NOT NULL,"
+                                              "PRIMARY KEY (quiz_path, digest)) WITHOUT ROWID"));
     QSqlQuery insert(connection.Database());
     ok = ok && connection.Prepare(
                    insert,
@@ -210,6 +244,40 @@ WriteResult WriteRow(const QString& path, const DrillHistoryRow& row, QString* p
         ok = insert.exec();
         if (!ok)
             connection.m_error = insert.lastError();
+    }
+    if (ok && !row.answers.empty()) {
+        const QVariant drill = insert.lastInsertId();
+        const QString local = row.finished.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString quiz = row.quizPath.isNull() ? QStringLiteral("") : row.quizPath;
+        QSqlQuery answer(connection.Database()), recent(connection.Database());
+        ok = connection.Prepare(answer,
+                                QStringLiteral("INSERT INTO answers (drill_id, quiz_path, question, digest, "
+                                               "result, answered_local) VALUES (?, ?, ?, ?, ?, ?)")) &&
+             connection.Prepare(
+                 recent, QStringLiteral("INSERT INTO recent_answers (quiz_path, digest, results, last_local) "
+                                        "VALUES (?, ?, ?, ?) ON CONFLICT (quiz_path, digest) DO UPDATE SET "
+                                        "results = substr(results || excluded.results, -5), "
+                                        "last_local = excluded.last_local"));
+        for (std::size_t i = 0; ok && i < row.answers.size(); ++i) {
+            const DrillAnswer& a = row.answers[i];
+            const int result = static_cast<int>(a.result);
+            answer.bindValue(0, drill);
+            answer.bindValue(1, quiz);
+            answer.bindValue(2, a.question);
+            answer.bindValue(3, a.digest);
+            answer.bindValue(4, QString::fromLatin1(kResultNames[result]));
+            answer.bindValue(5, local);
+            recent.bindValue(0, quiz);
+            recent.bindValue(1, a.digest);
+            recent.bindValue(2, QString(QLatin1Char(kResultLetters[result])));
+            recent.bindValue(3, local);
+            ok = answer.exec();
+            if (!ok)
+                connection.m_error = answer.lastError();
+            ok = ok && recent.exec();
+            if (!ok && !connection.m_error.isValid())
+                connection.m_error = recent.lastError();
+        }
     }
     if (ok && connection.Exec(QStringLiteral("COMMIT")))
         return WriteResult::Written;
@@ -234,10 +302,94 @@ bool KeepAside(const QString& path, QString* pKeptAs) {
     return true;
 }
 
+// One read of the database: opens it (for writing too where it can, see below), checks its
+// version, and reports a failure once. A database that does not exist reads as empty.
+class Reader {
+public:
+    Reader(const QString& path, bool* ok) : m_path(path), m_pOk(ok) {
+        if (ok)
+            *ok = true;
+        if (!QFileInfo(path).isFile())
+            return;
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+            Fail(QSqlError(QStringLiteral("Qt's SQLite driver is not installed")));
+            return;
+        }
+        // The reader opens the database for writing too, though it writes nothing: the last
+        // connection to close then folds the write-ahead log back and removes it with its index
+        // file, which a read-only connection leaves behind. Where the file or its folder cannot be
+        // written, it reads read-only.
+        for (bool readOnly : {false, true}) {
+            m_pConnection = std::make_unique<Connection>(path, readOnly);
+            if (m_pConnection->m_bOpen && (m_nVersion = m_pConnection->SchemaVersion()) >= 0)
+                break;
+            if (readOnly || !IsReadOnlyPlace(m_pConnection->m_error)) {
+                Fail(m_pConnection->m_error);
+                m_pConnection.reset();
+                return;
+            }
+        }
+        if (m_nVersion > kSchemaVersion) {
+            ReportOnce(QStringLiteral("cannot read %1").arg(NewerText(path, m_nVersion)));
+            if (ok)
+                *ok = false;
+            m_pConnection.reset();
+        } else if (m_nVersion == 0) {
+            m_pConnection.reset();
+        }
+    }
+
+    // Runs a query with its parameters; false after reporting its failure.
+    bool Run(QSqlQuery& query, const QString& statement, const QVariantList& values) {
+        if (!m_pConnection->Prepare(query, statement)) {
+            Fail(m_pConnection->m_error);
+            return false;
+        }
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return true;
+        Fail(query.lastError());
+        return false;
+    }
+
+    // After the last row: false after reporting a failure that ended the rows early.
+    bool Finished(const QSqlQuery& query) {
+        if (!query.lastError().isValid())
+            return true;
+        Fail(query.lastError());
+        return false;
+    }
+
+    std::unique_ptr<Connection> m_pConnection;
+    int m_nVersion = -1;
+
+private:
+    void Fail(const QSqlError& error) {
+        ReportOnce(QStringLiteral("cannot read %1 (%2)").arg(m_path, error.text()));
+        if (m_pOk)
+            *m_pOk = false;
+    }
+
+    QString m_path;
+    bool* m_pOk;
+};
+
+// The time a point of daily or weekly means stands at: noon of the day, or of the Thursday of the
+// week (Monday to Sunday) that holds the day.
+QDateTime BucketTime(const QDate& day, ScoreSeries::Grouping grouping) {
+    const QDate at = grouping == ScoreSeries::Weekly ? day.addDays(4 - day.dayOfWeek()) : day;
+    return QDateTime(at, QTime(12, 0));
+}
+
 } // namespace
 
 const char* DrillKindName(DrillKind kind) {
     return kKindNames[static_cast<int>(kind)];
+}
+
+const char* AnswerResultName(AnswerResult result) {
+    return kResultNames[static_cast<int>(result)];
 }
 
 namespace DrillHistory {
@@ -283,49 +435,16 @@ bool Append(const DrillHistoryRow& row, const QString& databasePath) {
 
 std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& databasePath, bool* ok) {
     std::vector<DrillHistoryRow> rows;
-    if (ok)
-        *ok = true;
-    if (!QFileInfo(databasePath).isFile())
+    Reader reader(databasePath, ok);
+    if (!reader.m_pConnection)
         return rows;
-    auto failed = [&](const QSqlError& error) {
-        ReportOnce(QStringLiteral("cannot read %1 (%2)").arg(databasePath, error.text()));
-        if (ok)
-            *ok = false;
-        rows.clear();
-        return rows;
-    };
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return failed(QSqlError(QStringLiteral("Qt's SQLite driver is not installed")));
-    // The reader opens the database for writing too, though it writes nothing: the last connection
-    // to close then folds the write-ahead log back and removes it with its index file, which a
-    // read-only connection leaves behind. Where the file or its folder cannot be written, it reads
-    // read-only.
-    std::unique_ptr<Connection> connection;
-    int version = -1;
-    for (bool readOnly : {false, true}) {
-        connection = std::make_unique<Connection>(databasePath, readOnly);
-        if (connection->m_bOpen && (version = connection->SchemaVersion()) >= 0)
-            break;
-        if (readOnly || !IsReadOnlyPlace(connection->m_error))
-            return failed(connection->m_error);
-    }
-    if (version > kSchemaVersion) {
-        ReportOnce(QStringLiteral("cannot read %1").arg(NewerText(databasePath, version)));
-        if (ok)
-            *ok = false;
-        return rows;
-    }
-    if (version == 0)
-        return rows;
-    QSqlQuery query(connection->Database());
-    if (!connection->Prepare(
+    QSqlQuery query(reader.m_pConnection->Database());
+    if (!reader.Run(
             query,
             QStringLiteral("SELECT finished_utc, quiz_path, title, mode, positions, correct, score, seconds "
-                           "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id")))
-        return failed(connection->m_error);
-    query.addBindValue(quizPath);
-    if (!query.exec())
-        return failed(query.lastError());
+                           "FROM drills WHERE quiz_path = ? ORDER BY finished_utc, id"),
+            {quizPath}))
+        return rows;
     while (query.next()) {
         DrillHistoryRow row;
         row.finished = QDateTime::fromSecsSinceEpoch(query.value(0).toLongLong());
@@ -338,9 +457,121 @@ std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& dat
         row.seconds = query.value(7).toLongLong();
         rows.push_back(row);
     }
-    if (query.lastError().isValid())
-        return failed(query.lastError());
+    if (!reader.Finished(query))
+        rows.clear();
     return rows;
+}
+
+std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath, const QString& databasePath, bool* ok) {
+    std::vector<AnswerHistoryRow> rows;
+    Reader reader(databasePath, ok);
+    if (!reader.m_pConnection || reader.m_nVersion < 2)
+        return rows;
+    QSqlQuery query(reader.m_pConnection->Database());
+    query.setForwardOnly(true);
+    if (!reader.Run(query,
+                    QStringLiteral("SELECT answered_local, drill_id, question, result FROM answers "
+                                   "WHERE quiz_path = ? ORDER BY id"),
+                    {quizPath}))
+        return rows;
+    while (query.next())
+        rows.push_back({query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toInt(),
+                        ResultFromName(query.value(3).toString())});
+    if (!reader.Finished(query))
+        rows.clear();
+    return rows;
+}
+
+std::unordered_map<qint64, RecentAnswers> RecentForQuiz(const QString& quizPath, const QString& databasePath,
+                                                        bool* ok) {
+    std::unordered_map<qint64, RecentAnswers> recent;
+    Reader reader(databasePath, ok);
+    if (!reader.m_pConnection || reader.m_nVersion < 2)
+        return recent;
+    QSqlQuery query(reader.m_pConnection->Database());
+    query.setForwardOnly(true);
+    if (!reader.Run(
+            query,
+            QStringLiteral("SELECT digest, results, last_local FROM recent_answers WHERE quiz_path = ?"),
+            {quizPath}))
+        return recent;
+    while (query.next())
+        recent[query.value(0).toLongLong()] = {query.value(1).toString(), query.value(2).toString()};
+    if (!reader.Finished(query))
+        recent.clear();
+    return recent;
+}
+
+ScoreSeries ScoresForQuiz(const QString& quizPath, int maxPoints, const QString& databasePath, bool* ok) {
+    ScoreSeries series;
+    Reader reader(databasePath, ok);
+    if (!reader.m_pConnection)
+        return series;
+    // A drill stopped before its first answer has no score: it is neither counted nor plotted.
+    QSqlQuery count(reader.m_pConnection->Database());
+    if (!reader.Run(count,
+                    QStringLiteral(
+                        "SELECT count(*), coalesce(sum(seconds), 0), count(DISTINCT substr(finished_local, "
+                        "1, 10)) FROM drills WHERE quiz_path = ? AND positions > 0"),
+                    {quizPath}) ||
+        !count.next())
+        return series;
+    series.drills = count.value(0).toInt();
+    series.seconds = count.value(1).toLongLong();
+    const int days = count.value(2).toInt();
+    QSqlQuery query(reader.m_pConnection->Database());
+    query.setForwardOnly(true);
+    if (series.drills <= maxPoints) {
+        if (!reader.Run(query,
+                        QStringLiteral("SELECT finished_utc, mode, score FROM drills WHERE quiz_path = ? AND "
+                                       "positions > 0 ORDER BY finished_utc, id"),
+                        {quizPath}))
+            return {};
+        while (query.next())
+            series.points.push_back({QDateTime::fromSecsSinceEpoch(query.value(0).toLongLong()),
+                                     KindFromName(query.value(1).toString()), query.value(2).toDouble(), 1});
+    } else {
+        series.grouping = days <= maxPoints ? ScoreSeries::Daily : ScoreSeries::Weekly;
+        const QString bucket = series.grouping == ScoreSeries::Daily
+                                   ? QStringLiteral("substr(finished_local, 1, 10)")
+                                   : QStringLiteral("date(finished_local, 'weekday 0', '-6 days')");
+        if (!reader.Run(
+                query,
+                QStringLiteral("SELECT %1 AS bucket, sum(score), count(*) FROM drills WHERE quiz_path = ? "
+                               "AND positions > 0 GROUP BY bucket ORDER BY bucket")
+                    .arg(bucket),
+                {quizPath}))
+            return {};
+        while (query.next())
+            series.points.push_back(
+                {BucketTime(QDate::fromString(query.value(0).toString(), Qt::ISODate), series.grouping),
+                 DrillKind::Random, query.value(1).toDouble(), query.value(2).toInt()});
+    }
+    if (!reader.Finished(query))
+        return {};
+    return series;
+}
+
+bool AddToSeries(ScoreSeries& series, const DrillHistoryRow& row, int maxPoints) {
+    if (row.positions <= 0)
+        return true;
+    if (series.grouping == ScoreSeries::PerDrill) {
+        if (static_cast<int>(series.points.size()) >= maxPoints)
+            return false;
+        series.points.push_back({row.finished, row.kind, static_cast<double>(row.score), 1});
+    } else {
+        const QDateTime when = BucketTime(row.finished.toLocalTime().date(), series.grouping);
+        if (series.points.empty() || series.points.back().when != when) {
+            if (static_cast<int>(series.points.size()) >= maxPoints)
+                return false;
+            series.points.push_back({when, DrillKind::Random, 0, 0});
+        }
+        series.points.back().sum += row.score;
+        ++series.points.back().count;
+    }
+    ++series.drills;
+    series.seconds += row.seconds;
+    return true;
 }
 
 void ResetFailureReport() {

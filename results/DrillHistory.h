@@ -2,13 +2,29 @@
 
 #include <QDateTime>
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
-// How a finished drill ran: the mode of its setup, or a review of a drill's wrong answers.
-enum class DrillKind { Random, Sequential, Review };
+// How a finished drill ran: the mode of its setup, a review of a drill's wrong answers, or a
+// practice of questions chosen in the progress window.
+enum class DrillKind { Random, Sequential, Review, Practice };
 
-// "random", "sequential" or "review": the names the command line prints.
+// "random", "sequential", "review" or "practice": the names the command line prints.
 const char* DrillKindName(DrillKind kind);
+
+// How one position of a drill was answered; "わかりません" is Unknown.
+enum class AnswerResult { Right, Wrong, Unknown };
+
+// "right", "wrong" or "unknown".
+const char* AnswerResultName(AnswerResult result);
+
+// One answer of a drill: which question (from 1, in quiz order, as the quiz stood), the digest of
+// its text and choices that recognises it when it moves, and how it went.
+struct DrillAnswer {
+    int question = 0;
+    qint64 digest = 0;
+    AnswerResult result = AnswerResult::Wrong;
+};
 
 // One finished drill as the history keeps it.
 struct DrillHistoryRow {
@@ -19,6 +35,38 @@ struct DrillHistoryRow {
     int positions = 0;
     int correct = 0;
     int score = 0; // as the results dialog shows it
+    qint64 seconds = 0;
+    std::vector<DrillAnswer> answers; // in drill order
+};
+
+// One answer as kepiro --answers prints it.
+struct AnswerHistoryRow {
+    QString answeredLocal; // "yyyy-MM-dd HH:mm:ss"
+    qint64 drill = 0;
+    int question = 0;
+    AnswerResult result = AnswerResult::Wrong;
+};
+
+// The recent answers of one question (by digest): up to five results as the letters 'R', 'W' and
+// 'U', oldest first, and the local date and time of the last.
+struct RecentAnswers {
+    QString results;
+    QString lastLocal;
+};
+
+// The scores of a quiz's drills for the progress window's chart: one point per drill, or when
+// there are more than a chart shows, the mean per day or per week.
+struct ScorePoint {
+    QDateTime when;
+    DrillKind kind = DrillKind::Random; // per drill only
+    double sum = 0;                     // of the scores
+    int count = 0;                      // drills in the point
+};
+struct ScoreSeries {
+    enum Grouping { PerDrill, Daily, Weekly };
+    Grouping grouping = PerDrill;
+    std::vector<ScorePoint> points; // oldest first
+    int drills = 0;                 // with at least one position
     qint64 seconds = 0;
 };
 
@@ -41,6 +89,23 @@ bool Append(const DrillHistoryRow& row, const QString& databasePath = DefaultPat
 // created. `ok` is false when the database could not be read.
 std::vector<DrillHistoryRow> ForQuiz(const QString& quizPath, const QString& databasePath = DefaultPath(),
                                      bool* ok = nullptr);
+
+// The answers of one quiz, oldest first; as ForQuiz for a database that is missing or unreadable.
+std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath,
+                                             const QString& databasePath = DefaultPath(), bool* ok = nullptr);
+
+// The recent answers of every question of one quiz that has any, by digest.
+std::unordered_map<qint64, RecentAnswers>
+RecentForQuiz(const QString& quizPath, const QString& databasePath = DefaultPath(), bool* ok = nullptr);
+
+// The scores of the quiz's drills with at least one position, at most `maxPoints` points: per
+// drill while they fit, else daily means, else weekly means (weeks from Monday).
+ScoreSeries ScoresForQuiz(const QString& quizPath, int maxPoints, const QString& databasePath = DefaultPath(),
+                          bool* ok = nullptr);
+
+// Adds one finished drill to a series read by ScoresForQuiz, as reading it again would give
+// (false when it no longer fits `maxPoints` and must be read again).
+bool AddToSeries(ScoreSeries& series, const DrillHistoryRow& row, int maxPoints);
 
 // For tests: the next failure is written to standard error again.
 void ResetFailureReport();

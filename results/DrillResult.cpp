@@ -6,7 +6,9 @@
 #include "results/HistoryModule.h"
 #include "sound/SoundFile.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QtEndian>
 #include <algorithm>
 
 int ScorePercent(int nCorrect, int nCount) {
@@ -46,6 +48,39 @@ QString DrillQuizPath(const CKEPIRODoc& doc) {
     return doc.GetPathName().isEmpty() ? doc.m_strQuestionsPath : doc.GetPathName();
 }
 
+qint64 QuestionDigest(const QuizQuestion& question) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Each text ends with a zero byte, which no text holds, so that no two splits of the same
+    // bytes meet.
+    auto add = [&hash](const std::string& text) {
+        hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+        hash.addData(QByteArrayView("\0", 1));
+    };
+    add(question.m_strText);
+    for (const std::string& choice : question.m_strChoice)
+        add(choice);
+    add(std::to_string(question.m_nAnswers));
+    return qFromBigEndian<qint64>(hash.result().constData());
+}
+
+std::vector<DrillAnswer> DrillAnswers(const CKEPIRODoc& doc, const std::vector<std::int32_t>& dontKnow) {
+    const int positions = std::min(
+        {doc.m_nDrillCount, static_cast<int>(doc.m_pCorrect.size()), static_cast<int>(doc.m_pOrder.size())});
+    std::vector<DrillAnswer> answers;
+    for (int j = 0; j < positions; ++j) {
+        const int q = doc.m_pOrder[j];
+        // A position outside the quiz showed no question.
+        if (q < 0 || q >= static_cast<int>(doc.m_pQuestions.size()))
+            continue;
+        const AnswerResult result = doc.m_pCorrect[j] == 1 ? AnswerResult::Right
+                                    : j < static_cast<int>(dontKnow.size()) && dontKnow[j] == 1
+                                        ? AnswerResult::Unknown
+                                        : AnswerResult::Wrong;
+        answers.push_back({q + 1, QuestionDigest(doc.m_pQuestions[q]), result});
+    }
+    return answers;
+}
+
 void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore) {
     const CKEPIROView* view = CKEPIROView::s_pCurrent;
     DrillHistoryRow row;
@@ -55,13 +90,15 @@ void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore) {
     row.title = doc.GetPathName().isEmpty() && !row.quizPath.isEmpty()
                     ? ShownFileName(QFileInfo(row.quizPath).fileName())
                     : doc.GetTitle();
-    row.kind = view && view->m_bReview ? DrillKind::Review
-               : doc.m_nMode == 0      ? DrillKind::Random
-                                       : DrillKind::Sequential;
+    row.kind = view && view->m_bReview     ? DrillKind::Review
+               : view && view->m_bPractice ? DrillKind::Practice
+               : doc.m_nMode == 0          ? DrillKind::Random
+                                           : DrillKind::Sequential;
     row.positions = std::clamp(doc.m_nDrillCount, 0, static_cast<int>(doc.m_pCorrect.size()));
     row.correct = CountCorrect(doc);
     row.score = nScore;
     row.seconds = static_cast<qint64>(now - doc.m_tStart);
+    row.answers = DrillAnswers(doc, view ? view->m_pDontKnow : std::vector<std::int32_t>{});
     HistoryModule::Append(row);
-    HistoryModule::RefreshIfOpen();
+    HistoryModule::AddDrillIfOpen(row);
 }

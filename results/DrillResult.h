@@ -1,9 +1,14 @@
 #pragma once
 
+#include "results/DrillHistory.h"
+
 #include <QString>
+#include <cstdint>
 #include <ctime>
+#include <vector>
 
 class CKEPIRODoc;
+struct QuizQuestion;
 
 // Score out of 100 of c correct answers in n positions, truncated toward zero (29 of 50 gives 57).
 // A drill stopped before its first answer has no positions and scores 0.
@@ -26,6 +31,16 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore);
 // after the new-document command the file the questions came from.
 QString DrillQuizPath(const CKEPIRODoc& doc);
 
-// Appends the finished drill to the drill history, timed and scored as the results line shows it,
-// and refreshes an open progress window. A history that cannot be written never stops the drill.
+// The digest that recognises a question in the drill history: of its text, its choices in their
+// stored order and its count of correct ones. A question moved within its quiz keeps it; any change
+// to those texts gives a new one.
+qint64 QuestionDigest(const QuizQuestion& question);
+
+// The answers of the drill's positions, in drill order, for the drill history; `dontKnow` marks the
+// positions answered with "わかりません".
+std::vector<DrillAnswer> DrillAnswers(const CKEPIRODoc& doc, const std::vector<std::int32_t>& dontKnow);
+
+// Appends the finished drill and its answers to the drill history, timed and scored as the results
+// line shows it, and has an open progress window add it once the results dialog shows. A history
+// that cannot be written never stops the drill.
 void AddToDrillHistory(const CKEPIRODoc& doc, std::time_t now, int nScore);

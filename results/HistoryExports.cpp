@@ -13,6 +13,10 @@ void KepiroHistoryRefreshIfOpen() {
     CProgressDlg::RefreshIfOpen();
 }
 
+void KepiroHistoryAddDrillIfOpen(const DrillHistoryRow* row) {
+    CProgressDlg::AddDrillIfOpen(*row);
+}
+
 bool KepiroHistoryAppend(const DrillHistoryRow* row) {
     return DrillHistory::Append(*row);
 }
@@ -23,5 +27,9 @@ int KepiroHistoryPrintQuizStats(const QString* path, QTextStream* out) {
 
 int KepiroHistoryPrintDrillHistory(const QString* path, QTextStream* out) {
     return PrintDrillHistory(*path, *out);
+}
+
+int KepiroHistoryPrintAnswerHistory(const QString* path, QTextStream* out) {
+    return PrintAnswerHistory(*path, *out);
 }
 }

@@ -31,6 +31,13 @@ void RefreshIfOpen() {
         refresh();
 }
 
+void AddDrillIfOpen(const DrillHistoryRow& row) {
+    if (!ModuleAvailable(kModule, "KepiroHistoryAddDrillIfOpen"))
+        return;
+    if (const auto add = Find<void (*)(const DrillHistoryRow*)>("KepiroHistoryAddDrillIfOpen"))
+        add(&row);
+}
+
 void Append(const DrillHistoryRow& row) {
     if (const auto append = Find<bool (*)(const DrillHistoryRow*)>("KepiroHistoryAppend"))
         append(&row);
@@ -43,6 +50,11 @@ int PrintQuizStats(const QString& path, QTextStream& out) {
 
 int PrintDrillHistory(const QString& path, QTextStream& out) {
     const auto print = Find<int (*)(const QString*, QTextStream*)>("KepiroHistoryPrintDrillHistory");
+    return print ? print(&path, &out) : 2;
+}
+
+int PrintAnswerHistory(const QString& path, QTextStream& out) {
+    const auto print = Find<int (*)(const QString*, QTextStream*)>("KepiroHistoryPrintAnswerHistory");
     return print ? print(&path, &out) : 2;
 }
 

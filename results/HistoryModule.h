@@ -18,11 +18,17 @@ void ShowProgress(QWidget* owner);
 // Loads nothing when no window was ever opened.
 void RefreshIfOpen();
 
-// Appends one finished drill to the drill history.
+// After a drill's row was written: an open progress window adds the drill once the results dialog
+// shows, reading again only what the drill changed. Loads nothing when no window was ever opened.
+void AddDrillIfOpen(const DrillHistoryRow& row);
+
+// Appends one finished drill and its answers to the drill history.
 void Append(const DrillHistoryRow& row);
 
-// kepiro --stats and kepiro --history; their exit codes, 2 when the module cannot be loaded.
+// kepiro --stats, kepiro --history and kepiro --answers; their exit codes, 2 when the module
+// cannot be loaded.
 int PrintQuizStats(const QString& path, QTextStream& out);
 int PrintDrillHistory(const QString& path, QTextStream& out);
+int PrintAnswerHistory(const QString& path, QTextStream& out);
 
 } // namespace HistoryModule

@@ -1,6 +1,7 @@
 #include "results/ProgressFigures.h"
 
 #include "platform/Texts.h"
+#include "results/DrillResult.h"
 
 #include <algorithm>
 #include <tuple>
@@ -19,12 +20,75 @@ std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& 
     for (std::size_t i = 0; i < questions.size(); ++i) {
         rows[i].number = static_cast<int>(i) + 1;
         rows[i].firstLine = FirstLine(questions[i].m_strText);
+        rows[i].digest = QuestionDigest(questions[i]);
         if (i < stats.size()) {
             rows[i].correct = stats[i].m_nCorrect;
             rows[i].asked = stats[i].m_nAsked;
         }
     }
     return rows;
+}
+
+void ApplyRecentAnswers(std::vector<QuestionFigures>& rows,
+                        const std::unordered_map<qint64, RecentAnswers>& recent) {
+    for (QuestionFigures& row : rows) {
+        const auto found = recent.find(row.digest);
+        row.recent = found == recent.end() ? QString() : found->second.results;
+        row.lastAnswered = found == recent.end() ? QString() : found->second.lastLocal;
+    }
+}
+
+void AddRecentResult(QString& recent, AnswerResult result) {
+    static const char16_t letters[] = {u'R', u'W', u'U'};
+    recent += QChar(letters[static_cast<int>(result)]);
+    if (recent.size() > 5)
+        recent.remove(0, recent.size() - 5);
+}
+
+QString RecentMarks(const QString& recent) {
+    QString marks;
+    for (QChar letter : recent)
+        marks += letter == u'R' ? u'○' : letter == u'U' ? u'－' : u'×';
+    return marks;
+}
+
+int RecentWrongs(const QString& recent) {
+    return static_cast<int>(recent.size() - recent.count(u'R'));
+}
+
+bool MoreRecentlyWrong(const QuestionFigures& a, const QuestionFigures& b) {
+    const bool aNone = a.recent.isEmpty(), bNone = b.recent.isEmpty();
+    if (aNone != bNone)
+        return bNone;
+    const int aWrong = RecentWrongs(a.recent), bWrong = RecentWrongs(b.recent);
+    if (aWrong != bWrong)
+        return aWrong > bWrong;
+    // From the newest answer back, the first place where one was wrong and the other right.
+    for (qsizetype i = 1; i <= std::min(a.recent.size(), b.recent.size()); ++i) {
+        const bool aRight = a.recent[a.recent.size() - i] == u'R',
+                   bRight = b.recent[b.recent.size() - i] == u'R';
+        if (aRight != bRight)
+            return bRight;
+    }
+    return a.number < b.number;
+}
+
+std::vector<int> WeakestQuestions(const std::vector<QuestionFigures>& rows, int count) {
+    std::vector<const QuestionFigures*> candidates;
+    for (const QuestionFigures& row : rows)
+        if (RecentWrongs(row.recent) > 0)
+            candidates.push_back(&row);
+    std::sort(candidates.begin(), candidates.end(), [](const QuestionFigures* a, const QuestionFigures* b) {
+        const int aWrong = RecentWrongs(a->recent), bWrong = RecentWrongs(b->recent);
+        if (aWrong != bWrong)
+            return aWrong > bWrong;
+        return WeakerThan(*a, *b);
+    });
+    candidates.resize(std::min(candidates.size(), static_cast<std::size_t>(std::max(count, 0))));
+    std::vector<int> indices;
+    for (const QuestionFigures* row : candidates)
+        indices.push_back(row->number - 1);
+    return indices;
 }
 
 int RateTenths(int correct, int asked) {

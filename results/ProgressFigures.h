@@ -2,11 +2,13 @@
 
 #include "quiz/AnswerStat.h"
 #include "quiz/QuizQuestion.h"
+#include "results/DrillHistory.h"
 
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The figures of one question of a quiz for the progress window and kepiro --stats.
@@ -15,6 +17,9 @@ struct QuestionFigures {
     QString firstLine;
     int correct = 0;
     int asked = 0;
+    qint64 digest = 0;    // QuestionDigest of the question
+    QString recent;       // its last results in the drill history, 'R', 'W', 'U', oldest first
+    QString lastAnswered; // local "yyyy-MM-dd HH:mm:ss" of its last answer; empty if none
 };
 
 // The first line of a question text (code page 932 bytes, LF line breaks), decoded.
@@ -23,6 +28,27 @@ QString FirstLine(const std::string& text);
 // One row per question of the quiz, in quiz order; a question without statistics counts zero.
 std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& questions,
                                                const std::vector<AnswerStat>& stats);
+
+// Takes each question's recent answers from the drill history, by digest; questions without any
+// have none.
+void ApplyRecentAnswers(std::vector<QuestionFigures>& rows,
+                        const std::unordered_map<qint64, RecentAnswers>& recent);
+
+// Adds one answer to a question's last results, keeping the last five.
+void AddRecentResult(QString& recent, AnswerResult result);
+
+// The last results as marks, newest right: "○" right, "×" wrong, "－" don't know.
+QString RecentMarks(const QString& recent);
+// How many of the last results were not right (wrong or don't know).
+int RecentWrongs(const QString& recent);
+// The order of the "最近" column: more wrong answers among the last first; among equal counts the
+// one whose wrong answers are newer; questions without answers last; quiz order decides ties.
+bool MoreRecentlyWrong(const QuestionFigures& a, const QuestionFigures& b);
+
+// The questions to practise, weakest first, at most `count`: those with a wrong answer among their
+// last results, the most wrong answers first; ties by the lower correct rate, then the fewer asks,
+// then quiz order. Returns their indices in the quiz (number - 1).
+std::vector<int> WeakestQuestions(const std::vector<QuestionFigures>& rows, int count);
 
 // The correct rate in tenths of a percent, rounded half up (2 of 3 gives 667); -1 when never asked.
 int RateTenths(int correct, int asked);

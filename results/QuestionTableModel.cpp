@@ -14,6 +14,10 @@ int Compare(const QuestionFigures& a, const QuestionFigures& b, int column) {
         return three(a.correct, b.correct);
     case QuestionTableModel::AskedColumn:
         return three(a.asked, b.asked);
+    case QuestionTableModel::RecentColumn:
+        return MoreRecentlyWrong(a, b) ? -1 : (MoreRecentlyWrong(b, a) ? 1 : 0);
+    case QuestionTableModel::LastAnsweredColumn:
+        return three(a.lastAnswered, b.lastAnswered);
     case QuestionTableModel::RateColumn: {
         // The weakest first, quiz order left out so that it stays the last key either way.
         QuestionFigures x = a, y = b;
@@ -30,6 +34,18 @@ int Compare(const QuestionFigures& a, const QuestionFigures& b, int column) {
 QuestionTableModel::QuestionTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void QuestionTableModel::SetRows(std::vector<QuestionFigures> rows) {
+    std::vector<int> before, after;
+    for (const QuestionFigures& row : m_rows)
+        before.push_back(row.number);
+    for (const QuestionFigures& row : rows)
+        after.push_back(row.number);
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (before == after && !before.empty()) {
+        Relayout([&] { m_rows = std::move(rows); });
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        return;
+    }
     beginResetModel();
     m_rows = std::move(rows);
     SortRows();
@@ -64,6 +80,10 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const {
         return row.asked;
     case RateColumn:
         return row.asked > 0 ? RateText(row.correct, row.asked) + u'%' : QString();
+    case RecentColumn:
+        return RecentMarks(row.recent);
+    case LastAnsweredColumn:
+        return row.lastAnswered.left(10);
     default:
         return {};
     }
@@ -83,6 +103,10 @@ QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation
         return QStringLiteral("出題");
     case RateColumn:
         return QStringLiteral("正解率");
+    case RecentColumn:
+        return QStringLiteral("最近");
+    case LastAnsweredColumn:
+        return QStringLiteral("最終出題");
     default:
         return {};
     }
@@ -91,19 +115,36 @@ QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation
 void QuestionTableModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= ColumnCount)
         return;
+    Relayout([&] {
+        m_nSortColumn = column;
+        m_sortOrder = order;
+    });
+}
+
+template <class Change> void QuestionTableModel::Relayout(Change change) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> numbers;
     for (const QModelIndex& index : before)
         numbers.push_back(m_rows[static_cast<std::size_t>(index.row())].number);
-    m_nSortColumn = column;
-    m_sortOrder = order;
+    change();
     SortRows();
+    // Where each question stands now, by its number.
+    std::vector<int> rowOf;
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        const int number = m_rows[r].number;
+        if (number >= 0 && static_cast<std::size_t>(number) >= rowOf.size())
+            rowOf.resize(static_cast<std::size_t>(number) + 1, -1);
+        if (number >= 0)
+            rowOf[static_cast<std::size_t>(number)] = static_cast<int>(r);
+    }
     QModelIndexList after;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                               [&](const QuestionFigures& row) { return row.number == numbers[i]; });
-        after << index(static_cast<int>(at - m_rows.begin()), before[static_cast<int>(i)].column());
+        const int number = numbers[i];
+        const int row = number >= 0 && static_cast<std::size_t>(number) < rowOf.size()
+                            ? rowOf[static_cast<std::size_t>(number)]
+                            : -1;
+        after << (row < 0 ? QModelIndex() : index(row, before[static_cast<int>(i)].column()));
     }
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

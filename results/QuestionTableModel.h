@@ -6,16 +6,27 @@
 #include <vector>
 
 // The questions of a quiz with their counts, for the progress window's table: number, first line,
-// correct, asked, rate. Sorts by every column; sorting the rate column ascending is the weakest
-// first order.
+// correct, asked, rate, the last results and the date of the last answer. Sorts by every column;
+// sorting the rate column ascending is the weakest first order, the recent column ascending puts
+// more recent wrong answers first.
 class QuestionTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { NumberColumn, QuestionColumn, CorrectColumn, AskedColumn, RateColumn, ColumnCount };
+    enum Column {
+        NumberColumn,
+        QuestionColumn,
+        CorrectColumn,
+        AskedColumn,
+        RateColumn,
+        RecentColumn,
+        LastAnsweredColumn,
+        ColumnCount
+    };
 
     explicit QuestionTableModel(QObject* parent = nullptr);
 
-    // Takes new rows (in any order) and keeps the current sort.
+    // Takes new rows (in any order) and keeps the current sort. Rows of the same questions as before
+    // keep their selection and current row.
     void SetRows(std::vector<QuestionFigures> rows);
     const std::vector<QuestionFigures>& Rows() const { return m_rows; }
 
@@ -27,6 +38,8 @@ public:
 
 private:
     void SortRows();
+    // Changes the rows in place with `change`, then sorts them, carrying the views' selection along.
+    template <class Change> void Relayout(Change change);
 
     std::vector<QuestionFigures> m_rows;
     int m_nSortColumn = RateColumn;

@@ -306,6 +306,28 @@ TEST_F(EndToEnd, WholeDrillThenReviewThenQuitFromTheResults) {
     EXPECT_EQ(drills[1].positions, review);
     EXPECT_LE(drills[0].finished, drills[1].finished);
 
+    // Every answer of both, in drill order: the review asks the drill's wrong questions in order.
+    const std::vector<AnswerHistoryRow> answers =
+        DrillHistory::AnswersForQuiz(quiz, home.filePath(QStringLiteral("data/KEPIRO/history.sqlite")));
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(drill + review));
+    std::vector<int> wrongInDrill, askedInReview;
+    for (int i = 0; i < drill + review; ++i) {
+        const AnswerHistoryRow& answer = answers[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answer.drill, i < drill ? 1 : 2);
+        EXPECT_NE(answer.result, AnswerResult::Unknown) << "every position was answered";
+        ASSERT_GE(answer.question, 1);
+        ASSERT_LE(answer.question, count);
+        if (auto mark = marks.find(answer.question - 1); mark != marks.end()) {
+            EXPECT_EQ(answer.result == AnswerResult::Right, mark->second);
+        }
+        if (i < drill && answer.result != AnswerResult::Right)
+            wrongInDrill.push_back(answer.question);
+        if (i >= drill)
+            askedInReview.push_back(answer.question);
+    }
+    EXPECT_EQ(askedInReview, wrongInDrill);
+
     // The review asks every wrong position of the drill once more.
     const int rightInDrill = drill - review;
     EXPECT_GT(rightInDrill, 0);

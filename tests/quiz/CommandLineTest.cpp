@@ -334,7 +334,8 @@ TEST(CommandLine, OutputThatCannotBeWrittenIsExitTwoWithTheReason) {
     const QString sample = QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz");
     for (const QStringList& arguments :
          {QStringList{"--check", sample}, QStringList{"--stats", sample}, QStringList{"--history", sample},
-          QStringList{"--dump", sample}, QStringList{"--help"}, QStringList{"--version"}}) {
+          QStringList{"--answers", sample}, QStringList{"--dump", sample}, QStringList{"--help"},
+          QStringList{"--version"}}) {
         const Outcome result = RunKepiro(arguments, "/dev/full");
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.err.contains("cannot write") && result.err.contains("No space left on device"))

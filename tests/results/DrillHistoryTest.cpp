@@ -126,7 +126,7 @@ TEST_F(History, KeepsEveryFieldAndReadsOneQuizOldestFirst) {
     EXPECT_TRUE(DrillHistory::ForQuiz(QStringLiteral("/quizzes/none.kwz"), Database()).empty());
 
     EXPECT_EQ(Pragma(Database(), QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
-    EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT max(version) FROM schema_version")).toInt(), 1);
+    EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT max(version) FROM schema_version")).toInt(), 2);
     EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
     EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT finished_local FROM drills WHERE seconds = 321"))
                   .toString(),
@@ -267,7 +267,7 @@ TEST_F(History, DatabaseOfANewerVersionIsLeftUntouched) {
         QSqlQuery query(db);
         for (const char* statement :
              {"CREATE TABLE schema_version (version INTEGER NOT NULL)",
-              "INSERT INTO schema_version VALUES (2)",
+              "INSERT INTO schema_version VALUES (3)",
               "CREATE TABLE sessions (id INTEGER PRIMARY KEY, quiz TEXT, started INTEGER)",
               "INSERT INTO sessions (quiz, started) VALUES ('/q.kwz', 1700000000)"})
             ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
@@ -290,7 +290,7 @@ TEST_F(History, DatabaseOfANewerVersionIsLeftUntouched) {
     const QByteArray text = err.Text();
     EXPECT_EQ(text.count('\n'), 1) << text.constData();
     EXPECT_TRUE(text.startsWith("kepiro: drill history: ")) << text.constData();
-    EXPECT_TRUE(text.contains("version 2")) << text.constData();
+    EXPECT_TRUE(text.contains("version 3")) << text.constData();
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
@@ -346,6 +346,190 @@ TEST_F(History, LockedDatabaseGivesUpWithinASecondAndSaysWhy) {
     }
     EXPECT_EQ(DrillHistory::ForQuiz(QStringLiteral("/q.kwz"), Database()).size(), 1u);
     EXPECT_EQ(Leftovers(Database()), QStringList());
+}
+
+DrillHistoryRow WithAnswers(DrillHistoryRow row, std::vector<DrillAnswer> answers) {
+    row.answers = std::move(answers);
+    return row;
+}
+
+constexpr AnswerResult R = AnswerResult::Right, W = AnswerResult::Wrong, U = AnswerResult::Unknown;
+
+// Every answer is kept with its drill; the recent results follow the question's digest, whatever
+// number it had when it was answered.
+TEST_F(History, KeepsEveryAnswerAndTheLastFiveResultsOfEachQuestion) {
+    const QString quiz = QStringLiteral("/quizzes/漢字.kwz"), other = QStringLiteral("/quizzes/other.kwz");
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-03-01 10:00:00", DrillKind::Random, 3, 1, 33, 30),
+                                         {{1, 111, R}, {2, 222, W}, {3, 333, U}}),
+                             Database()));
+    ASSERT_TRUE(DrillHistory::Append(
+        WithAnswers(Row(other, "2024-03-01 11:00:00", DrillKind::Random, 1, 0, 0, 5), {{1, 111, W}}),
+        Database()));
+    // The quiz was edited: the question of digest 222 moved to number 5; it comes twice in a review.
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-03-02 09:30:00", DrillKind::Review, 4, 2, 50, 20),
+                                         {{5, 222, R}, {3, 333, W}, {5, 222, U}, {3, 333, W}}),
+                             Database()));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(DrillHistory::Append(
+            WithAnswers(Row(quiz, "2024-03-03 08:00:00", DrillKind::Random, 1, 1, 100, 3),
+                        {{5, 222, i % 2 ? W : R}}),
+            Database()));
+
+    bool ok = false;
+    const std::vector<AnswerHistoryRow> answers = DrillHistory::AnswersForQuiz(quiz, Database(), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(answers.size(), 11u);
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz, Database());
+    ASSERT_EQ(drills.size(), 6u);
+    struct Expected {
+        const char* when;
+        qint64 drill;
+        int question;
+        AnswerResult result;
+    };
+    const Expected expected[] = {{"2024-03-01 10:00:00", 1, 1, R}, {"2024-03-01 10:00:00", 1, 2, W},
+                                 {"2024-03-01 10:00:00", 1, 3, U}, {"2024-03-02 09:30:00", 3, 5, R},
+                                 {"2024-03-02 09:30:00", 3, 3, W}, {"2024-03-02 09:30:00", 3, 5, U},
+                                 {"2024-03-02 09:30:00", 3, 3, W}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(answers[i].answeredLocal, QString::fromLatin1(expected[i].when));
+        EXPECT_EQ(answers[i].drill, expected[i].drill);
+        EXPECT_EQ(answers[i].question, expected[i].question);
+        EXPECT_EQ(answers[i].result, expected[i].result);
+    }
+
+    const auto recent = DrillHistory::RecentForQuiz(quiz, Database(), &ok);
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent.at(111).results, QStringLiteral("R")) << "the other quiz's answer stays with it";
+    EXPECT_EQ(recent.at(222).results, QStringLiteral("URWRW")) << "the last five, oldest first";
+    EXPECT_EQ(recent.at(222).lastLocal, QStringLiteral("2024-03-03 08:00:00"));
+    EXPECT_EQ(recent.at(333).results, QStringLiteral("UWW"));
+    EXPECT_EQ(recent.at(333).lastLocal, QStringLiteral("2024-03-02 09:30:00"));
+    EXPECT_EQ(DrillHistory::RecentForQuiz(other, Database()).at(111).results, QStringLiteral("W"));
+}
+
+// A database written by the program before answers were kept takes the new tables and keeps
+// every drill it held.
+TEST_F(History, UpgradesAnEarlierDatabaseKeepingItsDrills) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(Database()).absolutePath()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_SOURCE_DIR "/data/history-v1.sqlite"), Database()));
+    QFile::setPermissions(Database(), QFile::ReadOwner | QFile::WriteOwner);
+    const QString quiz = QStringLiteral("/home/learner/kanji.kwz");
+    EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT max(version) FROM schema_version")).toInt(), 1);
+
+    // Reading does not upgrade: the earlier database has drills and no answers yet.
+    bool ok = false;
+    EXPECT_EQ(DrillHistory::ForQuiz(quiz, Database(), &ok).size(), 3u);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(DrillHistory::AnswersForQuiz(quiz, Database(), &ok).empty());
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(DrillHistory::RecentForQuiz(quiz, Database(), &ok).empty());
+    EXPECT_TRUE(ok);
+
+    StderrCapture err;
+    ASSERT_TRUE(
+        DrillHistory::Append(WithAnswers(Row(quiz, "2024-06-01 10:00:00", DrillKind::Practice, 2, 1, 50, 12),
+                                         {{4, 44, R}, {7, 77, W}}),
+                             Database()));
+    EXPECT_EQ(err.Text(), QByteArray());
+    EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT max(version) FROM schema_version")).toInt(), 2);
+    EXPECT_EQ(Pragma(Database(), QStringLiteral("SELECT count(*) FROM schema_version")).toInt(), 1);
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz, Database(), &ok);
+    ASSERT_EQ(drills.size(), 4u);
+    const DrillKind kinds[] = {DrillKind::Random, DrillKind::Sequential, DrillKind::Review,
+                               DrillKind::Practice};
+    const int scores[] = {70, 66, 62, 50};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(drills[i].kind, kinds[i]) << i;
+        EXPECT_EQ(drills[i].score, scores[i]) << i;
+    }
+    EXPECT_EQ(drills[0].finished, QDateTime::fromSecsSinceEpoch(1714557600));
+    const std::vector<AnswerHistoryRow> answers = DrillHistory::AnswersForQuiz(quiz, Database(), &ok);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].drill, 4);
+    EXPECT_EQ(answers[1].question, 7);
+    EXPECT_EQ(DrillHistory::RecentForQuiz(quiz, Database()).at(77).results, QStringLiteral("W"));
+}
+
+// The chart's points: per drill while they fit, else daily, else weekly means; a drill added to
+// the series in memory gives what reading it again gives.
+TEST_F(History, ScoresGroupByDayOrWeekBeyondTheMarksAChartShows) {
+    const QString quiz = QStringLiteral("/q.kwz");
+    const char* const times[] = {"2024-05-06 09:00:00", "2024-05-06 21:00:00", "2024-05-07 10:00:00",
+                                 "2024-05-12 23:00:00", "2024-05-13 07:00:00"}; // Mon, Mon, Tue, Sun, Mon
+    const int scores[] = {40, 60, 90, 20, 100};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(DrillHistory::Append(
+            Row(quiz, times[i], DrillKind::Random, 10, scores[i] / 10, scores[i], 10 + i), Database()));
+    ASSERT_TRUE(
+        DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99), Database()));
+    struct Case {
+        int maxPoints;
+        ScoreSeries::Grouping grouping;
+        std::vector<double> means;
+        std::vector<const char*> days; // of the points
+        int maxPointsAfterOneMore;     // that keeps the grouping
+    };
+    const Case cases[] = {
+        {5,
+         ScoreSeries::PerDrill,
+         {40, 60, 90, 20, 100},
+         {"2024-05-06", "2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"},
+         6},
+        {4,
+         ScoreSeries::Daily,
+         {50, 90, 20, 100},
+         {"2024-05-06", "2024-05-07", "2024-05-12", "2024-05-13"},
+         4},
+        {3, ScoreSeries::Weekly, {52.5, 100}, {"2024-05-09", "2024-05-16"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxPoints);
+        bool ok = false;
+        const ScoreSeries series = DrillHistory::ScoresForQuiz(quiz, c.maxPoints, Database(), &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(series.grouping, c.grouping);
+        EXPECT_EQ(series.drills, 5) << "the drill without a position is left out";
+        EXPECT_EQ(series.seconds, 10 + 11 + 12 + 13 + 14);
+        ASSERT_EQ(series.points.size(), c.means.size());
+        for (std::size_t i = 0; i < c.means.size(); ++i) {
+            EXPECT_DOUBLE_EQ(series.points[i].sum / series.points[i].count, c.means[i]) << i;
+            EXPECT_EQ(series.points[i].when.toLocalTime().date().toString(Qt::ISODate),
+                      QLatin1String(c.days[i]))
+                << i;
+        }
+
+        // Adding the next drill in memory, or reading again, comes to the same.
+        ScoreSeries added = series;
+        const DrillHistoryRow next = Row(quiz, "2024-05-13 20:00:00", DrillKind::Review, 2, 1, 50, 7);
+        if (c.grouping == ScoreSeries::PerDrill) {
+            EXPECT_FALSE(DrillHistory::AddToSeries(added, next, c.maxPoints))
+                << "a sixth drill in five marks";
+        }
+        ASSERT_TRUE(DrillHistory::AddToSeries(added, next, c.maxPointsAfterOneMore));
+        ASSERT_TRUE(DrillHistory::Append(next, Database()));
+        const ScoreSeries reread = DrillHistory::ScoresForQuiz(quiz, c.maxPointsAfterOneMore, Database());
+        ASSERT_EQ(reread.grouping, added.grouping);
+        ASSERT_EQ(added.points.size(), reread.points.size());
+        for (std::size_t i = 0; i < added.points.size(); ++i) {
+            EXPECT_EQ(added.points[i].when, reread.points[i].when) << i;
+            EXPECT_EQ(added.points[i].sum, reread.points[i].sum) << i;
+            EXPECT_EQ(added.points[i].count, reread.points[i].count) << i;
+            EXPECT_EQ(added.points[i].kind, reread.points[i].kind) << i;
+        }
+        EXPECT_EQ(added.drills, reread.drills);
+        EXPECT_EQ(added.seconds, reread.seconds);
+        ASSERT_TRUE(QFile::remove(Database()));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(DrillHistory::Append(
+                Row(quiz, times[i], DrillKind::Random, 10, scores[i] / 10, scores[i], 10 + i), Database()));
+        ASSERT_TRUE(DrillHistory::Append(Row(quiz, "2024-05-13 08:00:00", DrillKind::Random, 0, 0, 0, 99),
+                                         Database()));
+    }
 }
 
 // SQLite needs to create its journal files beside the database, to write it and to read it.

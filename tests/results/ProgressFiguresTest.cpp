@@ -1,8 +1,10 @@
 #include "results/ProgressFigures.h"
 
 #include "platform/Texts.h"
+#include "results/DrillResult.h"
 #include "results/QuestionTableModel.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,8 +45,9 @@ TEST(ProgressFigures, RateBandsByTheExactRate) {
                   {7, 3, 5}}) // more right than asked, from a hand-edited record
         EXPECT_EQ(RateBand(r.correct, r.asked), r.band) << r.correct << "/" << r.asked;
 
-    std::vector<QuestionFigures> rows = {{1, {}, 0, 0}, {2, {}, 0, 0}, {3, {}, 1, 10},
-                                         {4, {}, 5, 5}, {5, {}, 3, 5}, {6, {}, 99, 100}};
+    std::vector<QuestionFigures> rows = {{1, {}, 0, 0, 0, {}, {}},  {2, {}, 0, 0, 0, {}, {}},
+                                         {3, {}, 1, 10, 0, {}, {}}, {4, {}, 5, 5, 0, {}, {}},
+                                         {5, {}, 3, 5, 0, {}, {}},  {6, {}, 99, 100, 0, {}, {}}};
     const std::array<int, kRateBandCount> expected = {2, 1, 0, 0, 1, 2};
     EXPECT_EQ(CountRateBands(rows), expected);
     EXPECT_EQ(RateBandLabel(0), QStringLiteral("未出題"));
@@ -112,13 +115,13 @@ class Table : public ::testing::Test {
 protected:
     void SetUp() override {
         // number, first line, correct, asked
-        model.SetRows({{1, QStringLiteral("い"), 3, 4},
-                       {2, QStringLiteral("あ"), 0, 0},
-                       {3, QStringLiteral("う"), 1, 2},
-                       {4, QStringLiteral("え"), 2, 4},
-                       {5, QStringLiteral("お"), 0, 0},
-                       {6, QStringLiteral("か"), 0, 3},
-                       {7, QStringLiteral("き"), 3, 4}});
+        model.SetRows({{1, QStringLiteral("い"), 3, 4, 0, {}, {}},
+                       {2, QStringLiteral("あ"), 0, 0, 0, {}, {}},
+                       {3, QStringLiteral("う"), 1, 2, 0, {}, {}},
+                       {4, QStringLiteral("え"), 2, 4, 0, {}, {}},
+                       {5, QStringLiteral("お"), 0, 0, 0, {}, {}},
+                       {6, QStringLiteral("か"), 0, 3, 0, {}, {}},
+                       {7, QStringLiteral("き"), 3, 4, 0, {}, {}}});
     }
     QuestionTableModel model;
 };
@@ -159,9 +162,119 @@ TEST_F(Table, SortsByEveryColumnBothWaysWithTiesInQuizOrder) {
 
 TEST_F(Table, NewRowsKeepTheChosenSort) {
     model.sort(QuestionTableModel::AskedColumn, Qt::DescendingOrder);
-    model.SetRows(
-        {{1, QStringLiteral("a"), 0, 1}, {2, QStringLiteral("b"), 0, 9}, {3, QStringLiteral("c"), 0, 0}});
+    model.SetRows({{1, QStringLiteral("a"), 0, 1, 0, {}, {}},
+                   {2, QStringLiteral("b"), 0, 9, 0, {}, {}},
+                   {3, QStringLiteral("c"), 0, 0, 0, {}, {}}});
     EXPECT_EQ(Order(model), (std::vector<int>{2, 1, 3}));
+}
+
+// The last results: marks newest right, the "最近" column puts more recent wrong answers first,
+// "最終出題" shows the date.
+TEST_F(Table, RecentColumnPutsMoreRecentWrongAnswersFirst) {
+    // number, first line, correct, asked, digest, recent (oldest first), last answer
+    model.SetRows(
+        {{1, QStringLiteral("a"), 3, 4, 0, QStringLiteral("RRRR"), QStringLiteral("2024-05-01 10:00:00")},
+         {2, QStringLiteral("b"), 0, 0, 0, QString(), QString()},
+         {3, QStringLiteral("c"), 1, 3, 0, QStringLiteral("WRR"), QStringLiteral("2024-05-03 10:00:00")},
+         {4, QStringLiteral("d"), 0, 2, 0, QStringLiteral("UW"), QStringLiteral("2024-05-02 09:00:00")},
+         {5, QStringLiteral("e"), 1, 3, 0, QStringLiteral("RRW"), QStringLiteral("2024-05-02 10:00:00")},
+         {6, QStringLiteral("f"), 2, 5, 0, QStringLiteral("WRWRW"), QStringLiteral("2024-05-04 10:00:00")}});
+    EXPECT_EQ(Order(model), (std::vector<int>{2, 4, 3, 5, 6, 1})) << "the default order stays the rate";
+    EXPECT_EQ(model.headerData(QuestionTableModel::RecentColumn, Qt::Horizontal).toString(),
+              QStringLiteral("最近"));
+    EXPECT_EQ(model.headerData(QuestionTableModel::LastAnsweredColumn, Qt::Horizontal).toString(),
+              QStringLiteral("最終出題"));
+    model.sort(QuestionTableModel::NumberColumn, Qt::AscendingOrder);
+    EXPECT_EQ(model.data(model.index(5, QuestionTableModel::RecentColumn)).toString(),
+              QStringLiteral("×○×○×"));
+    EXPECT_EQ(model.data(model.index(3, QuestionTableModel::RecentColumn)).toString(), QStringLiteral("－×"));
+    EXPECT_EQ(model.data(model.index(1, QuestionTableModel::RecentColumn)).toString(), QString());
+    EXPECT_EQ(model.data(model.index(3, QuestionTableModel::LastAnsweredColumn)).toString(),
+              QStringLiteral("2024-05-02"));
+
+    struct Row {
+        int column;
+        Qt::SortOrder order;
+        std::vector<int> numbers;
+    };
+    // Three wrong, then two, then one: the newer wrong answer first (5 before 3); never answered last.
+    for (const Row& r :
+         {Row{QuestionTableModel::RecentColumn, Qt::AscendingOrder, {6, 4, 5, 3, 1, 2}},
+          Row{QuestionTableModel::RecentColumn, Qt::DescendingOrder, {2, 1, 3, 5, 4, 6}},
+          Row{QuestionTableModel::LastAnsweredColumn, Qt::AscendingOrder, {2, 1, 4, 5, 3, 6}},
+          Row{QuestionTableModel::LastAnsweredColumn, Qt::DescendingOrder, {6, 3, 5, 4, 1, 2}}}) {
+        model.sort(r.column, r.order);
+        EXPECT_EQ(Order(model), r.numbers)
+            << "column " << r.column << (r.order ? " descending" : " ascending");
+    }
+}
+
+// Which questions "苦手な問題を練習" takes: the most wrong answers among the last results first; ties by
+// the lower correct rate, then the fewer asks, then quiz order; none without a wrong answer.
+TEST(ProgressFigures, WeakestQuestionsFromTheLastResults) {
+    // number, first line, correct, asked, digest, recent
+    const std::vector<QuestionFigures> rows = {
+        {1, {}, 5, 10, 0, QStringLiteral("RWRWR"), {}}, // 2 wrong, 50 %
+        {2, {}, 1, 10, 0, QStringLiteral("RRRRR"), {}}, // none wrong
+        {3, {}, 2, 8, 0, QStringLiteral("WW"), {}},     // 2 wrong, 25 %
+        {4, {}, 0, 0, 0, QString(), {}},                // never answered
+        {5, {}, 1, 4, 0, QStringLiteral("UW"), {}},     // 2 wrong, 25 %, fewer asks
+        {6, {}, 3, 6, 0, QStringLiteral("UUUWR"), {}},  // 4 wrong
+        {7, {}, 5, 10, 0, QStringLiteral("WRRRR"), {}}, // 1 wrong, 50 %
+        {8, {}, 5, 10, 0, QStringLiteral("WRRRR"), {}}, // the same: quiz order
+    };
+    struct Case {
+        int count;
+        std::vector<int> indices;
+    };
+    for (const Case& c : {Case{10, {5, 4, 2, 0, 6, 7}}, Case{3, {5, 4, 2}}, Case{1, {5}}, Case{0, {}}})
+        EXPECT_EQ(WeakestQuestions(rows, c.count), c.indices) << c.count;
+    EXPECT_TRUE(WeakestQuestions({rows[1], rows[3]}, 10).empty());
+
+    QString recent = QStringLiteral("RWRW");
+    AddRecentResult(recent, AnswerResult::Unknown);
+    AddRecentResult(recent, AnswerResult::Right);
+    EXPECT_EQ(recent, QStringLiteral("WRWUR")) << "the last five stay";
+}
+
+// The digest names the question by its content: moved within the quiz it is the same, changed in
+// any text it is another.
+TEST(ProgressFigures, DigestFollowsAMovedQuestionAndNotAChangedOne) {
+    QuizQuestion question;
+    question.m_strText = ToCp932(QStringLiteral("江戸幕府を開いたのは誰か。\n"));
+    question.m_strChoice[0] = ToCp932(QStringLiteral("徳川家康"));
+    question.m_strChoice[1] = ToCp932(QStringLiteral("織田信長"));
+    question.m_nAnswers = 1;
+    QuizQuestion other;
+    other.m_strText = "other\n";
+    std::vector<QuizQuestion> quiz = {other, question, other};
+    std::vector<QuizQuestion> moved = {question, other, other};
+    moved[0].m_nNumber = 0;
+    quiz[1].m_nNumber = 1;
+    const qint64 digest = QuestionFiguresOf(quiz, {})[1].digest;
+    EXPECT_EQ(QuestionFiguresOf(moved, {})[0].digest, digest);
+    EXPECT_EQ(QuestionDigest(question), digest);
+
+    struct Change {
+        const char* what;
+        std::function<void(QuizQuestion&)> apply;
+    };
+    const Change changes[] = {
+        {"text", [](QuizQuestion& q) { q.m_strText += "?"; }},
+        {"a choice", [](QuizQuestion& q) { q.m_strChoice[1] = ToCp932(QStringLiteral("豊臣秀吉")); }},
+        {"choice order", [](QuizQuestion& q) { std::swap(q.m_strChoice[0], q.m_strChoice[1]); }},
+        {"text moved into a choice",
+         [](QuizQuestion& q) {
+             q.m_strChoice[2] = q.m_strText.substr(q.m_strText.size() - 1);
+             q.m_strText.pop_back();
+         }},
+        {"correct count", [](QuizQuestion& q) { q.m_nAnswers = 2; }},
+    };
+    for (const Change& change : changes) {
+        QuizQuestion changed = question;
+        change.apply(changed);
+        EXPECT_NE(QuestionDigest(changed), digest) << change.what;
+    }
 }
 
 } // namespace

@@ -132,10 +132,48 @@ TEST_F(Report, HistoryWithoutADatabaseIsTheHeaderAlone) {
     EXPECT_FALSE(QFile::exists(dir.filePath("data"))) << "reading creates no database";
 }
 
+TEST_F(Report, AnswersPrintsEveryAnswerOfTheQuizOldestFirst) {
+    const QString quiz = WriteQuiz("quiz.kwz");
+    auto drill = [&](const QString& path, const char* when, std::vector<DrillAnswer> answers) {
+        DrillHistoryRow row;
+        row.finished = QDateTime::fromString(QString::fromLatin1(when), "yyyy-MM-dd HH:mm:ss");
+        row.quizPath = path;
+        row.kind = DrillKind::Random;
+        row.positions = static_cast<int>(answers.size());
+        row.answers = std::move(answers);
+        ASSERT_TRUE(DrillHistory::Append(row, Database()));
+    };
+    drill(quiz, "2024-05-01 21:05:09", {{2, 22, AnswerResult::Right}, {3, 33, AnswerResult::Unknown}});
+    drill(dir.filePath("other.kwz"), "2024-05-01 22:00:00", {{1, 11, AnswerResult::Wrong}});
+    drill(quiz, "2024-05-02 08:30:00", {{3, 33, AnswerResult::Wrong}});
+
+    for (const char* name : {"quiz.kwz", "./quiz.kwz"}) {
+        const Outcome result = Run({"--answers", name});
+        EXPECT_EQ(result.exitCode, 0) << result.err.constData();
+        EXPECT_EQ(result.out, QByteArray("date\tdrill\tquestion\tresult\n"
+                                         "2024-05-01 21:05:09\t1\t2\tright\n"
+                                         "2024-05-01 21:05:09\t1\t3\tunknown\n"
+                                         "2024-05-02 08:30:00\t3\t3\twrong\n"));
+    }
+    const Outcome none = Run({"--answers", "never-drilled.kwz"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_EQ(none.out, QByteArray("date\tdrill\tquestion\tresult\n"));
+
+    // A history this program cannot read: exit code 2 and the reason.
+    QFile::remove(Database());
+    QFile::remove(Database() + "-wal");
+    Write("data/KEPIRO/history.sqlite", QByteArray("not a database at all, only text").repeated(300));
+    const Outcome broken = Run({"--answers", "quiz.kwz"});
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_TRUE(broken.out.isEmpty());
+    EXPECT_TRUE(broken.err.contains("history")) << broken.err.constData();
+}
+
 TEST_F(Report, UsageErrors) {
     for (const QStringList& arguments :
-         {QStringList{"--stats"}, QStringList{"--history", "a.kwz", "b.kwz"},
-          QStringList{"--stats", "--history", "a.kwz"}, QStringList{"--stats", "--dump", "a.kwz"}}) {
+         {QStringList{"--stats"}, QStringList{"--history", "a.kwz", "b.kwz"}, QStringList{"--answers"},
+          QStringList{"--answers", "--history", "a.kwz"}, QStringList{"--stats", "--history", "a.kwz"},
+          QStringList{"--stats", "--dump", "a.kwz"}}) {
         const Outcome result = Run(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.out.isEmpty());

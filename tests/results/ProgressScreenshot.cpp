@@ -5,10 +5,13 @@
 #include "quiz/CKEPIRODoc.h"
 #include "results/CProgressDlg.h"
 #include "results/DrillHistory.h"
+#include "results/DrillResult.h"
+#include "results/QuestionTableModel.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -61,12 +64,26 @@ int main(int argc, char** argv) {
         row.correct = row.positions * scores[i] / 100;
         row.score = scores[i];
         row.seconds = row.positions * 9;
+        // Each drill's answers: the questions in turn, those of every seventh wrong or not known.
+        for (int k = 0; k < row.positions; ++k) {
+            const int q = (i * 5 + k) % 24;
+            const AnswerResult result = (q + i) % 7 == 0      ? AnswerResult::Wrong
+                                        : (q + i) % 11 == 0   ? AnswerResult::Unknown
+                                        : q % 5 == 1 && i > 9 ? AnswerResult::Wrong
+                                                              : AnswerResult::Right;
+            row.answers.push_back({q + 1, QuestionDigest(doc.m_pQuestions[q]), result});
+        }
         DrillHistory::Append(row);
     }
 
     CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
-    QTimer::singleShot(800, window, [window, &out] {
-        const QString name = out.filePath(QStringLiteral("progress.png"));
+    // Three rows chosen for a practice, as a learner would before pressing the button.
+    window->m_pTable->selectRow(0);
+    window->m_pTable->selectionModel()->select(window->m_pModel->index(2, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTimer::singleShot(800, window, [window, &out, argc, argv] {
+        const QString name =
+            out.filePath(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("progress.png"));
         const bool saved = window->grab().save(name);
         std::printf("%s %s\n", saved ? "saved" : "could not save", qPrintable(name));
         QApplication::quit();

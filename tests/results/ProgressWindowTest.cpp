@@ -5,10 +5,12 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/CModeSelectDlg.h"
+#include "results/AnswerRecord.h"
 #include "results/CProgressDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
 #include "results/DrillHistory.h"
+#include "results/ProgressFigures.h"
 #include "results/QuestionTableModel.h"
 #include "support/ModalHelper.h"
 #include "support/QuizFiles.h"
@@ -23,14 +25,17 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -135,7 +140,8 @@ TEST_F(ProgressWindow, ShowsTheRecordOnDiskAndTheQuizHistory) {
               QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 3回　合計 1時間2分0秒"));
     EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
                                                              {QStringLiteral("連続"), 1},
-                                                             {QStringLiteral("復習"), 1}}));
+                                                             {QStringLiteral("復習"), 1},
+                                                             {QStringLiteral("練習"), 0}}));
     EXPECT_EQ(Bands(*window), (std::vector<int>{1, 1, 0, 1, 0, 1}));
     // Ctrl+R again brings the same window forward.
     EXPECT_EQ(CProgressDlg::ShowProgress(nullptr), window);
@@ -173,7 +179,8 @@ TEST_F(ProgressWindow, TimeAxisAndMarksTellDrillsApart) {
     EXPECT_EQ(shapes, (std::map<QString, QScatterSeries::MarkerShape>{
                           {QStringLiteral("ランダム"), QScatterSeries::MarkerShapeCircle},
                           {QStringLiteral("連続"), QScatterSeries::MarkerShapeRectangle},
-                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle}}));
+                          {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle},
+                          {QStringLiteral("練習"), QScatterSeries::MarkerShapeRotatedRectangle}}));
 }
 
 TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
@@ -295,6 +302,8 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     // results.
     QString summaryAtFirstResults;
     WhenModal([&](QWidget* results) {
+        // The window takes the drill from the results dialog's event loop.
+        WaitFor([&] { return window->m_pSummary->text().contains(QStringLiteral("ドリル 1回")); });
         summaryAtFirstResults = window->m_pSummary->text();
         static_cast<QDialog*>(results)->done(1);
     });
@@ -441,7 +450,8 @@ TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAr
         << window->m_pSummary->text().toStdString();
     EXPECT_EQ(MarksPerMode(*window), (std::map<QString, int>{{QStringLiteral("ランダム"), 1},
                                                              {QStringLiteral("連続"), 0},
-                                                             {QStringLiteral("復習"), 0}}));
+                                                             {QStringLiteral("復習"), 0},
+                                                             {QStringLiteral("練習"), 0}}));
 
     // Closing the window leaves the history folder as SQLite keeps it between programs.
     window->close();
@@ -450,6 +460,194 @@ TEST_F(ProgressCommand, DrillsAfterANewDocumentBelongToTheirQuizAndEmptyDrillsAr
     EXPECT_EQ(QDir(QFileInfo(database).absolutePath()).entryList(QDir::Files),
               QStringList{QFileInfo(database).fileName()});
     EXPECT_TRUE(boxes.texts.filter(QStringLiteral("無題")).isEmpty());
+}
+
+// A quiz of `count` one-answer questions "問1", "問2", ... with the choices "正" and "誤".
+QString WriteNumberedQuiz(const QTemporaryDir& folder, const QString& name, int count) {
+    std::string bytes = std::to_string(count) + "\r\n";
+    for (int i = 1; i <= count; ++i)
+        bytes += "v1.1:1:2:0:1\r\n" + ToCp932(QStringLiteral("問%1").arg(i)) + "\r\n" +
+                 ToCp932(QStringLiteral("正")) + "\r\n\r\n" + ToCp932(QStringLiteral("誤")) + "\r\n\r\n";
+    QFile file(folder.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return file.fileName();
+}
+
+// Answers the question on screen: right, wrong, or "わかりません".
+void Answer(CKEPIROView& view, AnswerResult result) {
+    const CKEPIRODoc& doc = *view.GetDocument();
+    if (result == AnswerResult::Unknown) {
+        view.OnDontKnow();
+        return;
+    }
+    const int correctAt = doc.m_pAnswerPos[view.m_nCurrent] & 15;
+    const int chosen = result == AnswerResult::Right ? correctAt : 1 - correctAt;
+    chosen == 0 ? view.OnChoice1() : view.OnChoice2();
+    view.OnAnswer();
+}
+
+// The recent marks of each question in the window's table, by question number.
+std::map<int, QString> RecentMarksShown(const CProgressDlg& window) {
+    std::map<int, QString> marks;
+    const QAbstractItemModel* model = window.m_pTable->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        marks[model->index(r, QuestionTableModel::NumberColumn).data().toInt()] =
+            model->index(r, QuestionTableModel::RecentColumn).data().toString();
+    return marks;
+}
+
+// Rows chosen in the table with the mouse, a practice of them in the main window instead of the
+// running review, its results grid, its review; then the weakest question alone.
+TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTheHistoryAgree) {
+    const QString quiz = WriteNumberedQuiz(folder, QStringLiteral("five.kwz"), 5);
+    {
+        MessageBoxRecorder boxes;
+        WhenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+        ASSERT_TRUE(app.InitInstance({QStringLiteral("kepiro"), quiz}));
+    }
+    CKEPIROView& view = *app.m_pView;
+    CKEPIRODoc& doc = *app.m_pDocument;
+    ASSERT_EQ(doc.m_nMode, 0);
+
+    // A random drill: right, don't know, wrong, stopped; then a review of the two, left running.
+    const std::vector<int> firstOrder(doc.m_pOrder.begin(), doc.m_pOrder.begin() + 3);
+    Answer(view, AnswerResult::Right);
+    Answer(view, AnswerResult::Unknown);
+    Answer(view, AnswerResult::Wrong);
+    WhenModal([](QWidget* results) { static_cast<QDialog*>(results)->done(1); });
+    view.OnStop();
+    ASSERT_EQ(view.m_bReview, 1);
+    ASSERT_TRUE(view.DrillRunning());
+
+    CProgressDlg* window = CProgressDlg::ShowProgress(app.m_pMainWnd);
+    std::map<int, QString> expectedMarks = {{1, {}}, {2, {}}, {3, {}}, {4, {}}, {5, {}}};
+    expectedMarks[firstOrder[0] + 1] += u'○';
+    expectedMarks[firstOrder[1] + 1] += u'－';
+    expectedMarks[firstOrder[2] + 1] += u'×';
+    EXPECT_EQ(RecentMarksShown(*window), expectedMarks);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (int r = 0; r < 5; ++r) {
+        const QAbstractItemModel* model = window->m_pTable->model();
+        const int number = model->index(r, QuestionTableModel::NumberColumn).data().toInt();
+        EXPECT_EQ(model->index(r, QuestionTableModel::LastAnsweredColumn).data().toString(),
+                  expectedMarks[number].isEmpty() ? QString() : today)
+            << number;
+    }
+
+    // Click the first row, Shift+click the second, Ctrl+click the fourth, in table order.
+    window->m_pTable->sortByColumn(QuestionTableModel::NumberColumn, Qt::AscendingOrder);
+    QWidget* cells = window->m_pTable->viewport();
+    auto rowAt = [&](int row) {
+        return window->m_pTable->visualRect(window->m_pModel->index(row, QuestionTableModel::NumberColumn))
+            .center();
+    };
+    EXPECT_FALSE(window->m_pPracticeSelected->isEnabled());
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::NoModifier, rowAt(0));
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::ShiftModifier, rowAt(1));
+    QTest::mouseClick(cells, Qt::LeftButton, Qt::ControlModifier, rowAt(3));
+    EXPECT_TRUE(window->m_pPracticeSelected->isEnabled());
+    QFile recordFile(folder.filePath(QStringLiteral("five.hkd")));
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    const QByteArray recordBefore = recordFile.readAll();
+    recordFile.close();
+
+    QString question;
+    WhenModal([&](QWidget* box) {
+        question = static_cast<QMessageBox*>(box)->text();
+        static_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click();
+    });
+    window->m_pPracticeSelected->click();
+    EXPECT_EQ(question, QStringLiteral("実行中のドリルを中止して、選んだ問題を練習しますか？"));
+    ASSERT_EQ(view.m_bPractice, 1);
+    EXPECT_EQ(view.m_bReview, 0);
+    ASSERT_EQ(doc.m_nDrillCount, 3);
+    EXPECT_EQ(view.m_nCurrent, 0);
+    std::vector<int> practised(doc.m_pOrder.begin(), doc.m_pOrder.begin() + 3);
+    EXPECT_EQ(std::set<int>(practised.begin(), practised.end()), (std::set<int>{0, 1, 3}));
+    EXPECT_EQ(view.m_pQuestionText->text().left(4), QStringLiteral("第1問\n"));
+
+    // Right, wrong, don't know: the grid of three, then a review of the two answered right.
+    QStringList captions;
+    WhenModal([&](QWidget* results) {
+        EXPECT_NE(dynamic_cast<CResultButtonsDlg*>(results), nullptr);
+        for (int id = 1021; id < 1071; ++id)
+            if (auto* button = results->findChild<QPushButton*>(QString::number(id)))
+                captions << button->text();
+        static_cast<QDialog*>(results)->done(1);
+    });
+    Answer(view, AnswerResult::Right);
+    Answer(view, AnswerResult::Wrong);
+    Answer(view, AnswerResult::Unknown);
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral(" 1:○"), QStringLiteral(" 2:×"), QStringLiteral(" 3:×")}));
+    ASSERT_EQ(view.m_bReview, 1);
+    ASSERT_EQ(doc.m_nDrillCount, 2);
+    EXPECT_EQ(doc.m_pOrder[0], practised[1]);
+    EXPECT_EQ(doc.m_pOrder[1], practised[2]);
+    WhenModal([&](QWidget* results) { static_cast<QDialog*>(results)->done(1); });
+    Answer(view, AnswerResult::Right);
+    Answer(view, AnswerResult::Right);
+
+    // The history holds the practice and its review with their answers; the record on disk grew by
+    // exactly them, from the counts it held before the abandoned review.
+    const std::vector<DrillHistoryRow> drills = DrillHistory::ForQuiz(quiz);
+    ASSERT_EQ(drills.size(), 3u);
+    EXPECT_EQ(drills[1].kind, DrillKind::Practice);
+    EXPECT_EQ(drills[1].positions, 3);
+    EXPECT_EQ(drills[1].correct, 1);
+    EXPECT_EQ(drills[2].kind, DrillKind::Review);
+    EXPECT_EQ(drills[2].positions, 2);
+    const std::vector<AnswerHistoryRow> answers = DrillHistory::AnswersForQuiz(quiz);
+    ASSERT_EQ(answers.size(), 3u + 3u + 2u);
+    const AnswerResult results[] = {AnswerResult::Right, AnswerResult::Wrong, AnswerResult::Unknown,
+                                    AnswerResult::Right, AnswerResult::Right};
+    const int questions[] = {practised[0], practised[1], practised[2], practised[1], practised[2]};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(answers[3 + i].result, results[i]) << i;
+        EXPECT_EQ(answers[3 + i].question, questions[i] + 1) << i;
+    }
+    std::vector<AnswerStat> onDisk;
+    ReadAnswerRecord(QFile::encodeName(folder.filePath(QStringLiteral("five.hkd"))).toStdString(), 5, onDisk);
+    std::vector<AnswerStat> expected;
+    {
+        // The record before the practice, plus the answers the history holds since.
+        QTemporaryDir scratch;
+        QFile copy(scratch.filePath(QStringLiteral("before.hkd")));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(recordBefore);
+        copy.close();
+        ReadAnswerRecord(QFile::encodeName(copy.fileName()).toStdString(), 5, expected);
+    }
+    for (std::size_t i = 3; i < answers.size(); ++i) {
+        ++expected[static_cast<std::size_t>(answers[i].question - 1)].m_nAsked;
+        expected[static_cast<std::size_t>(answers[i].question - 1)].m_nCorrect +=
+            answers[i].result == AnswerResult::Right;
+    }
+    for (int q = 0; q < 5; ++q) {
+        EXPECT_EQ(onDisk[q].m_nAsked, expected[q].m_nAsked) << q;
+        EXPECT_EQ(onDisk[q].m_nCorrect, expected[q].m_nCorrect) << q;
+    }
+
+    // The window followed: the last results of the practised questions end in their new marks.
+    ASSERT_TRUE(
+        WaitFor([&] { return RecentMarksShown(*window)[practised[2] + 1].endsWith(QStringLiteral("－○")); }));
+    EXPECT_TRUE(RecentMarksShown(*window)[practised[0] + 1].endsWith(u'○'));
+    EXPECT_TRUE(RecentMarksShown(*window)[practised[1] + 1].endsWith(QStringLiteral("×○")));
+    EXPECT_TRUE(window->m_pSummary->text().contains(QStringLiteral("ドリル 3回")))
+        << window->m_pSummary->text().toStdString();
+
+    // No drill runs now (the review ended in the closing summary): the weakest question alone
+    // starts at once, without a question.
+    ASSERT_FALSE(view.DrillRunning());
+    window->m_pWeakCount->setValue(1);
+    const std::vector<int> weakest = WeakestQuestions(window->m_pModel->Rows(), 1);
+    ASSERT_EQ(weakest.size(), 1u);
+    window->m_pPracticeWeak->click();
+    EXPECT_EQ(view.m_bPractice, 1);
+    ASSERT_EQ(doc.m_nDrillCount, 1);
+    EXPECT_EQ(doc.m_pOrder[0], weakest[0]);
+    EXPECT_TRUE(view.DrillRunning());
 }
 
 } // namespace
