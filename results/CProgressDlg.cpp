@@ -4,6 +4,7 @@
 #include "drill/DrillStart.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
+#include "platform/Profile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
@@ -28,7 +29,9 @@
 #include <QScatterSeries>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -62,6 +65,9 @@ struct KindStyle {
     QScatterSeries::MarkerShape shape;
 };
 
+// Where the window's size is kept in the profile.
+const QString kSizeEntry = QStringLiteral("Progress Window/Size");
+
 const KindStyle kKindStyles[] = {
     {DrillKind::Random, u"ランダム", QColor(0x1f, 0x77, 0xb4), QScatterSeries::MarkerShapeCircle},
     {DrillKind::Sequential, u"連続", QColor(0x2c, 0xa0, 0x2c), QScatterSeries::MarkerShapeRectangle},
@@ -85,8 +91,9 @@ std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc) {
 CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(DialogFont(9));
-    // No larger than the screen leaves room for.
-    QSize size(960, 720);
+    // The size the learner last gave it, no larger than the screen leaves room for.
+    const QSize stored = OpenProfile()->value(kSizeEntry).toSize();
+    QSize size = stored.isValid() && !stored.isEmpty() ? stored : QSize(960, 720);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
@@ -134,9 +141,27 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     practice->addWidget(m_pWeakCount);
     practice->addStretch(1);
 
+    m_pScoreTable = new QTableWidget(0, 3, this);
+    m_pScoreTable->setHorizontalHeaderLabels(
+        {QStringLiteral("日時"), QStringLiteral("種類"), QStringLiteral("点数")});
+    m_pScoreTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pScoreTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pScoreTable->verticalHeader()->hide();
+    m_pScoreTable->horizontalHeader()->setStretchLastSection(true);
+    m_pScoreTable->setAccessibleName(QStringLiteral("点数の推移の表"));
+    QChartView* scoreView = ChartView(m_pScoreChart, this);
+    scoreView->setAccessibleName(QStringLiteral("点数の推移のグラフ"));
+    QChartView* bandView = ChartView(m_pBandChart, this);
+    bandView->setAccessibleName(QStringLiteral("正解率ごとの問題数のグラフ"));
+    auto* scores = new QTabWidget(this);
+    scores->setAccessibleName(QStringLiteral("点数の推移"));
+    scores->addTab(scoreView, QStringLiteral("グラフ(&G)"));
+    scores->addTab(m_pScoreTable, QStringLiteral("表(&T)"));
+    ApplyChartTheme();
+
     auto* charts = new QHBoxLayout;
-    charts->addWidget(ChartView(m_pScoreChart, this), 1);
-    charts->addWidget(ChartView(m_pBandChart, this), 1);
+    charts->addWidget(scores, 1);
+    charts->addWidget(bandView, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pSummary);
     layout->addLayout(charts, 1);
@@ -145,6 +170,30 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
 }
 
 CProgressDlg::~CProgressDlg() = default;
+
+void CProgressDlg::ApplyChartTheme() {
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    for (QChart* chart : {m_pScoreChart, m_pBandChart}) {
+        chart->setTheme(dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        // The theme brings fonts of its own; the window's stay.
+        chart->setTitleFont(font());
+        chart->legend()->setFont(font());
+    }
+}
+
+void CProgressDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_pModel) {
+        ApplyChartTheme();
+        ShowScores();
+        ShowFigures(m_pModel->Rows());
+    }
+}
+
+void CProgressDlg::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    OpenProfile()->setValue(kSizeEntry, size());
+}
 
 CProgressDlg* CProgressDlg::ShowProgress(QWidget* owner) {
     if (!s_pWindow)
@@ -308,6 +357,35 @@ void CProgressDlg::ShowScores() {
     }
     timeAxis->setRange(first, last);
     timeAxis->setFormat(TimeAxisFormat(first.toLocalTime(), last.toLocalTime(), kTimeTicks));
+    ShowScoreTable();
+}
+
+void CProgressDlg::ShowScoreTable() {
+    const std::vector<ScorePoint>& points = m_scores.points;
+    m_pScoreTable->setRowCount(static_cast<int>(points.size()));
+    const QString dateFormat = m_scores.grouping == ScoreSeries::PerDrill ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                                          : QStringLiteral("yyyy-MM-dd");
+    const QString group = m_scores.grouping == ScoreSeries::Daily    ? QStringLiteral("1日の平均")
+                          : m_scores.grouping == ScoreSeries::Weekly ? QStringLiteral("1週間の平均")
+                                                                     : QString();
+    // Newest first: the latest drills are what a learner reads the table for.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const ScorePoint& p = points[points.size() - 1 - i];
+        QString kind = group;
+        for (const KindStyle& style : kKindStyles)
+            if (kind.isEmpty() && style.kind == p.kind)
+                kind = QString::fromUtf16(style.name);
+        const double score = p.count > 0 ? p.sum / p.count : 0;
+        const QString cells[] = {p.when.toLocalTime().toString(dateFormat), kind,
+                                 m_scores.grouping == ScoreSeries::PerDrill ? QString::number(score, 'f', 0)
+                                                                            : QString::number(score, 'f', 1)};
+        for (int column = 0; column < 3; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (column == 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_pScoreTable->setItem(static_cast<int>(i), column, item);
+        }
+    }
 }
 
 void CProgressDlg::ShowFigures(std::vector<QuestionFigures> rows) {

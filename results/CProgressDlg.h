@@ -10,6 +10,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableView;
+class QTableWidget;
 class QuestionTableModel;
 
 // The progress window of the loaded quiz: its drills' scores over time, its questions weakest first
@@ -47,19 +48,31 @@ public:
     void OnPracticeSelected();
     void OnPracticeWeak();
 
-    QLabel* m_pSummary;
-    QTableView* m_pTable;
-    QuestionTableModel* m_pModel;
-    QChart* m_pScoreChart;
-    QChart* m_pBandChart;
-    QPushButton* m_pPracticeSelected;
-    QPushButton* m_pPracticeWeak;
-    QSpinBox* m_pWeakCount;
+    QLabel* m_pSummary = nullptr;
+    QTableView* m_pTable = nullptr;
+    QuestionTableModel* m_pModel = nullptr;
+    QChart* m_pScoreChart = nullptr;
+    QChart* m_pBandChart = nullptr;
+    // The scores over time as a table too, beside the chart in a tab of its own, for those who
+    // cannot read the chart.
+    QTableWidget* m_pScoreTable = nullptr;
+    QPushButton* m_pPracticeSelected = nullptr;
+    QPushButton* m_pPracticeWeak = nullptr;
+    QSpinBox* m_pWeakCount = nullptr;
+
+protected:
+    // A palette change (a dark desktop theme, say) redraws the charts in its colours.
+    void changeEvent(QEvent* event) override;
+    // The size the learner gave the window is kept for the next time.
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // The charts' theme follows the window's palette: dark on a dark window colour.
+    void ApplyChartTheme();
     // Shows the summary, the charts and the table from what the window holds.
     void ShowFigures(std::vector<QuestionFigures> rows);
     void ShowScores();
+    void ShowScoreTable();
     void Practise(const std::vector<int>& questions);
 
     QString m_strQuizPath;

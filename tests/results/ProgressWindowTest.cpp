@@ -12,12 +12,15 @@
 #include "results/DrillHistory.h"
 #include "results/ProgressFigures.h"
 #include "results/QuestionTableModel.h"
+#include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 #include "support/QuizFiles.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QTableWidget>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QDropEvent>
@@ -31,6 +34,8 @@
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QTableView>
+#include <QTableWidget>
+#include <QChartView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -181,6 +186,42 @@ TEST_F(ProgressWindow, TimeAxisAndMarksTellDrillsApart) {
                           {QStringLiteral("連続"), QScatterSeries::MarkerShapeRectangle},
                           {QStringLiteral("復習"), QScatterSeries::MarkerShapeTriangle},
                           {QStringLiteral("練習"), QScatterSeries::MarkerShapeRotatedRectangle}}));
+}
+
+// What the chart shows is also a table a screen reader can read, every control has a name, the
+// charts follow a dark palette, and the window comes back at the size the learner gave it.
+TEST_F(ProgressWindow, ScoresAsATableNamesDarkPaletteAndSizeKept) {
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-01 10:00:00", DrillKind::Random, 50, 100)));
+    ASSERT_TRUE(DrillHistory::Append(Drill(quiz, "2024-04-02 11:30:00", DrillKind::Review, 100, 20)));
+    CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+    ASSERT_TRUE(window);
+    QStringList rows;
+    for (int row = 0; row < window->m_pScoreTable->rowCount(); ++row)
+        rows << window->m_pScoreTable->item(row, 0)->text() + ' ' + window->m_pScoreTable->item(row, 1)->text() +
+                    ' ' + window->m_pScoreTable->item(row, 2)->text();
+    EXPECT_EQ(rows, (QStringList{"2024-04-02 11:30 復習 100", "2024-04-01 10:00 ランダム 50"})) << "newest first";
+    EXPECT_EQ(NamelessControls(window), QStringList{});
+    QStringList charts;
+    for (QChartView* view : window->findChildren<QChartView*>())
+        charts << view->accessibleName();
+    charts.sort();
+    EXPECT_EQ(charts, (QStringList{"正解率ごとの問題数のグラフ", "点数の推移のグラフ"}));
+
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    window->setPalette(dark);
+    EXPECT_EQ(window->m_pScoreChart->theme(), QChart::ChartThemeDark);
+    EXPECT_EQ(window->m_pBandChart->theme(), QChart::ChartThemeDark);
+    EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 1) << "the marks are drawn again";
+    window->setPalette(QPalette(QColor(0xf0, 0xf0, 0xf0)));
+    EXPECT_EQ(window->m_pScoreChart->theme(), QChart::ChartThemeLight);
+
+    window->resize(700, 500);
+    window->close();
+    ASSERT_TRUE(WaitFor([] { return CProgressDlg::OpenWindow() == nullptr; }));
+    window = CProgressDlg::ShowProgress(nullptr);
+    EXPECT_EQ(window->size(), QSize(700, 500));
 }
 
 TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
