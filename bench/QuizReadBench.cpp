@@ -8,7 +8,8 @@
 //   bench_quiz_read FILE       opens FILE once through the document as the window does and prints
 //                              what it read, for measuring memory with /usr/bin/time -v
 
-#include "platform/Texts.h"
+#include "LargeQuiz.h"
+#include "Timing.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizCheck.h"
 
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
@@ -27,36 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kQuestions = 100000;
 constexpr int kRuns = 9;
-
-// Half the records in the plain form, half in the header form, with Japanese text throughout.
-QString WriteQuiz(const QTemporaryDir& folder) {
-    const std::string text = ToCp932(QStringLiteral("次の漢字の読み方として正しいものはどれですか。"));
-    const std::string line2 = ToCp932(QStringLiteral("「生憎」"));
-    const std::string choice = ToCp932(QStringLiteral("選択肢"));
-    const std::string explanation = ToCp932(QStringLiteral("「生憎」は「あいにく」と読みます。"));
-    std::string bytes = std::to_string(kQuestions) + "\r\n";
-    for (int i = 0; i < kQuestions; ++i) {
-        if (i % 2 == 0) {
-            bytes += "\r\n" + text + std::to_string(i) + "\r\n" + line2 + "\r\n\r\n\r\n";
-            for (int k = 0; k < 4; ++k)
-                bytes += choice + std::to_string(k) + "\r\n";
-            bytes += explanation + "\r\n" + explanation + "\r\n";
-        } else {
-            bytes += "v1.1:2:5:1:1\r\n" + text + std::to_string(i) + "\r\n" + line2 + "\r\n";
-            for (int k = 0; k < 5; ++k)
-                bytes += choice + std::to_string(k) + "\r\n" + line2 + "\r\n";
-            bytes += explanation + "\r\n";
-        }
-    }
-    QFile file(folder.filePath(QStringLiteral("large.kwz")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0)
-        return {};
-    return file.fileName();
-}
 
 std::string ReadWhole(const QString& path) {
     std::string bytes;
@@ -114,17 +86,6 @@ bool Check(const QString& path) {
     return CheckQuizFile(path, out, out) == 0;
 }
 
-template <class Work> double Milliseconds(Work work) {
-    const Clock::time_point start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int LoadOnce(const char* path) {
     const QString file = QFile::decodeName(path);
     auto doc = std::make_unique<CKEPIRODoc>();
@@ -149,7 +110,7 @@ int main(int argc, char** argv) {
         return LoadOnce(argv[1]);
 
     QTemporaryDir folder;
-    const QString quiz = WriteQuiz(folder);
+    const QString quiz = WriteLargeQuiz(folder, kQuestions);
     if (quiz.isEmpty()) {
         std::fprintf(stderr, "the quiz could not be written\n");
         return 1;
