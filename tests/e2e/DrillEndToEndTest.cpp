@@ -1,14 +1,11 @@
 #include "results/DrillHistory.h"
 #include "support/ModalHelper.h"
-#include "support/XServer.h"
+#include "support/XDesktop.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -46,12 +43,11 @@ std::map<int, bool> TrueFalseQuestions(const QByteArray& quiz, int* pCount) {
     return marks;
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public ::testing::Test, protected XDesktop {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const QString tool = MissingTool({"Xvfb", "xdotool", "xwd"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
         ASSERT_TRUE(x.Start());
         env = x.ProgramEnvironment(home.path());
     }
@@ -59,10 +55,7 @@ protected:
     // Starts kepiro on `quiz` and accepts the setup dialog and the note about the new record file
     // with Enter; returns the main window, or an empty id after a failure.
     QString StartOnTheQuiz(const QString& quiz) {
-        kepiro.setProcessEnvironment(env);
-        kepiro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kepiro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kepiro"), {quiz});
-        if (!kepiro.waitForStarted(10000)) {
+        if (!StartProgram(kepiro, QStringLiteral("kepiro"), {quiz})) {
             ADD_FAILURE() << "kepiro did not start";
             return {};
         }
@@ -84,49 +77,7 @@ protected:
         return main;
     }
 
-    void TearDown() override {
-        if (kepiro.state() != QProcess::NotRunning) {
-            kepiro.kill();
-            kepiro.waitForFinished(5000);
-        }
-    }
-
-    QByteArray Run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput();
-    }
-
-    QByteArray Xdotool(const QStringList& arguments) { return Run(QStringLiteral("xdotool"), arguments); }
-
-    // The first visible window whose name matches `pattern`, waited for.
-    QString WaitForWindow(const QString& pattern) {
-        QString id;
-        WaitFor(
-            [&] {
-                id = QString::fromLatin1(Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--name"), pattern}))
-                         .section(u'\n', 0, 0)
-                         .trimmed();
-                return !id.isEmpty();
-            },
-            20000);
-        return id;
-    }
-
-    void Keys(const QString& window, const QStringList& keys) {
-        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--clearmodifiers")} + keys);
-    }
-
-    bool Visible(const QString& pattern) {
-        return !Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         pattern})
-                    .trimmed()
-                    .isEmpty();
-    }
+    void TearDown() override { Stop(kepiro); }
 
     // Answers every position with choice 1 until the results dialog opens; returns the positions
     // answered, or -1 when no results dialog came. Each answer either shows the next heading or
@@ -143,18 +94,7 @@ protected:
         return -1;
     }
 
-    void Screenshot(const QString& window, const QString& name) {
-        Run(QStringLiteral("sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("xwd -silent -id %1 | convert xwd:- %2")
-                 .arg(window, QCoreApplication::applicationDirPath() + QStringLiteral("/") + name)});
-    }
-
     const QString kResultsTitle = QStringLiteral("^見たい問題のボタンを押してください$");
-
-    QByteArray Picture(const QString& window) {
-        return Run(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window});
-    }
 
     // Waits until two pictures in a row agree: the window has finished drawing.
     QByteArray SteadyPicture(const QString& window) {
@@ -169,9 +109,6 @@ protected:
         return current;
     }
 
-    XServer x;
-    QTemporaryDir home;
-    QProcessEnvironment env;
     QProcess kepiro;
 };
 
@@ -190,10 +127,7 @@ TEST_F(EndToEnd, DrillWithTheKeyboardAndQuitFromTheMenu) {
     ASSERT_FALSE(main.isEmpty());
     Keys(main, {QStringLiteral("3")});
     const QByteArray chosen = SteadyPicture(main);
-    Run(QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("xwd -silent -id %1 | convert xwd:- %2")
-                                   .arg(main, QCoreApplication::applicationDirPath() +
-                                                  QStringLiteral("/e2e_question_screen.png"))});
+    Screenshot(QStringLiteral("e2e_question_screen.png"), main);
     Keys(main, {QStringLiteral("0")});
     EXPECT_TRUE(WaitFor([&] { return Picture(main) != chosen; }, 10000))
         << "answering changed nothing on screen";
@@ -203,18 +137,10 @@ TEST_F(EndToEnd, DrillWithTheKeyboardAndQuitFromTheMenu) {
     const QString progress = WaitForWindow(QStringLiteral("^成績 - sample\\.kwz$"));
     ASSERT_FALSE(progress.isEmpty()) << "Ctrl+R opened no progress window";
     SteadyPicture(progress);
-    Screenshot(progress, QStringLiteral("e2e_progress.png"));
+    Screenshot(QStringLiteral("e2e_progress.png"), progress);
 
     Keys(main, {QStringLiteral("alt+f")});
-    const QString pid = QString::number(kepiro.processId());
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--pid"), pid})
-                       .count('\n') > 1;
-        },
-        10000))
-        << "the File menu did not open";
+    EXPECT_TRUE(WaitForMenu(kepiro)) << "the File menu did not open";
     Xdotool({QStringLiteral("key"), QStringLiteral("x")});
     ASSERT_TRUE(kepiro.waitForFinished(20000)) << "kepiro did not quit";
     EXPECT_EQ(kepiro.exitStatus(), QProcess::NormalExit);
@@ -258,7 +184,7 @@ TEST_F(EndToEnd, WholeDrillThenReviewThenQuitFromTheResults) {
     ASSERT_GT(drill, 0) << "no results dialog";
     QString results = WaitForWindow(kResultsTitle);
     SteadyPicture(results);
-    Screenshot(results, QStringLiteral("e2e_results.png"));
+    Screenshot(QStringLiteral("e2e_results.png"), results);
     // The buttons in tab order: "問題を開く", "復習", "終了".
     Keys(results, {QStringLiteral("Tab"), QStringLiteral("Return")});
     ASSERT_TRUE(WaitFor([&] { return !Visible(kResultsTitle); }, 10000));

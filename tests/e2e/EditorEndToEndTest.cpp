@@ -1,11 +1,8 @@
 #include "support/ModalHelper.h"
-#include "support/XServer.h"
+#include "support/XDesktop.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // A teacher's first quiz: kepiro --edit on a new file in a real X server with a real window
@@ -14,54 +11,17 @@
 
 namespace {
 
-class EditorEndToEnd : public ::testing::Test {
+class EditorEndToEnd : public ::testing::Test, protected XDesktop {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd", "openbox"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const QString tool = MissingTool({"Xvfb", "xdotool", "xwd", "openbox"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
         ASSERT_TRUE(x.Start());
         env = x.ProgramEnvironment(home.path());
-        const QString ready = home.filePath(QStringLiteral("openbox-ready"));
-        windowManager.setProcessEnvironment(env);
-        windowManager.start(
-            QStringLiteral("openbox"),
-            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        ASSERT_TRUE(windowManager.waitForStarted(10000) &&
-                    WaitFor([&] { return QFile::exists(ready); }, 20000));
+        ASSERT_TRUE(StartWindowManager());
     }
 
-    void TearDown() override {
-        for (QProcess* process : {&kepiro, &windowManager})
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-    }
-
-    QByteArray Run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput();
-    }
-
-    QByteArray Xdotool(const QStringList& arguments) { return Run(QStringLiteral("xdotool"), arguments); }
-
-    QString WaitForWindow(const QString& pattern) {
-        QString id;
-        WaitFor(
-            [&] {
-                id = QString::fromLatin1(Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                  QStringLiteral("--name"), pattern}))
-                         .section(u'\n', 0, 0)
-                         .trimmed();
-                return !id.isEmpty();
-            },
-            20000);
-        return id;
-    }
+    void TearDown() override { Stop(kepiro); }
 
     QString WindowName(const QString& window) {
         return QString::fromUtf8(Xdotool({QStringLiteral("getwindowname"), window})).trimmed();
@@ -85,16 +45,9 @@ protected:
     }
 
     void Start(const QStringList& arguments) {
-        kepiro.setProcessEnvironment(env);
-        kepiro.setProcessChannelMode(QProcess::ForwardedChannels);
-        kepiro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kepiro"), arguments);
-        ASSERT_TRUE(kepiro.waitForStarted(10000));
+        ASSERT_TRUE(StartProgram(kepiro, QStringLiteral("kepiro"), arguments, QProcess::ForwardedChannels));
     }
 
-    XServer x;
-    QTemporaryDir home;
-    QProcessEnvironment env;
-    QProcess windowManager;
     QProcess kepiro;
 };
 
@@ -118,9 +71,7 @@ TEST_F(EditorEndToEnd, TypeAQuizOfThreeQuestionsSaveItAndDrillIt) {
     Do({"ctrl+s"});
     const bool saved = WaitFor([&] { return WindowName(editor) == QStringLiteral("問題の編集 - new.kwz"); });
     // The screen as the author sees it after saving, for a person to look at.
-    Run(QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("xwd -silent -root | convert xwd:- %1/e2e_editor.png")
-                                   .arg(QCoreApplication::applicationDirPath())});
+    Screenshot(QStringLiteral("e2e_editor.png"));
     ASSERT_TRUE(saved) << WindowName(editor).toStdString();
 
     QFile file(quiz);
@@ -152,22 +103,14 @@ TEST_F(EditorEndToEnd, TypeAQuizOfThreeQuestionsSaveItAndDrillIt) {
     const QString main = WaitForWindow(QStringLiteral("^new\\.kwz - KEPIRO$"));
     ASSERT_FALSE(main.isEmpty());
     // Each answer shows the next question or opens the results: waited for before the next one.
-    auto resultsShown = [&] {
-        return !Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QStringLiteral("^見たい問題のボタンを押してください$")})
-                    .trimmed()
-                    .isEmpty();
-    };
-    auto picture = [&] {
-        return Run(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), main});
-    };
+    auto resultsShown = [&] { return Visible(QStringLiteral("^見たい問題のボタンを押してください$")); };
     Activate(main);
     bool results = false;
     for (int answered = 0; answered < 60 && !results; ++answered) {
-        QByteArray before = picture(), now;
-        WaitFor([&] { return (now = picture()) == before || (before = now, false); }, 10000);
+        QByteArray before = Picture(main), now;
+        WaitFor([&] { return (now = Picture(main)) == before || (before = now, false); }, 10000);
         Do({"1", "0"});
-        WaitFor([&] { return resultsShown() || picture() != before; }, 10000);
+        WaitFor([&] { return resultsShown() || Picture(main) != before; }, 10000);
         results = resultsShown();
     }
     EXPECT_TRUE(results) << "the drill on the typed quiz did not reach its results";

@@ -1,13 +1,10 @@
 #include "support/ModalHelper.h"
-#include "support/XServer.h"
+#include "support/XDesktop.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -35,61 +32,22 @@ std::string Text(const QPoint& p) {
     return "(" + std::to_string(p.x()) + ", " + std::to_string(p.y()) + ")";
 }
 
-class Placement : public ::testing::Test {
+class Placement : public ::testing::Test, protected XDesktop {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const QString tool = MissingTool({"Xvfb", "xdotool"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
         ASSERT_TRUE(x.Start());
         env = x.ProgramEnvironment(home.path());
     }
 
-    void TearDown() override {
-        for (QProcess* process : {&kepiro, &windowManager})
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-    }
-
-    // Starts openbox and waits until it manages the screen (it runs its start-up command then).
-    bool StartWindowManager() {
-        const QString ready = home.filePath(QStringLiteral("openbox-ready"));
-        windowManager.setProcessEnvironment(env);
-        windowManager.start(
-            QStringLiteral("openbox"),
-            {QStringLiteral("--sm-disable"), QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-        return windowManager.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000);
-    }
-
-    QByteArray Xdotool(const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral("xdotool"), arguments);
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput();
-    }
+    void TearDown() override { Stop(kepiro); }
 
     // Starts kepiro without a quiz and returns its main window once it is shown, or an empty id.
     QString StartKepiro() {
-        kepiro.setProcessEnvironment(env);
-        kepiro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        kepiro.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kepiro"), {});
-        if (!kepiro.waitForStarted(10000))
+        if (!StartProgram(kepiro, QStringLiteral("kepiro"), {}))
             return {};
-        QString id;
-        WaitFor(
-            [&] {
-                id = QString::fromLatin1(
-                         Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^無題 - KEPIRO$")}))
-                         .section(u'\n', 0, 0)
-                         .trimmed();
-                return !id.isEmpty();
-            },
-            20000);
-        return id;
+        return WaitForWindow(QStringLiteral("^無題 - KEPIRO$"));
     }
 
     // The window's position and size as xdotool reports them. Under a window manager xdotool adds
@@ -132,16 +90,8 @@ protected:
 
     // Quits with the File menu's Exit, as a learner would, and waits for the program to end.
     bool QuitFromTheMenu(const QString& window) {
-        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+f")});
-        const QString pid = QString::number(kepiro.processId());
-        if (!WaitFor(
-                [&] {
-                    return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--pid"), pid})
-                               .count('\n') > 1;
-                },
-                10000))
+        Keys(window, {QStringLiteral("alt+f")});
+        if (!WaitForMenu(kepiro))
             return false;
         Xdotool({QStringLiteral("key"), QStringLiteral("x")});
         return kepiro.waitForFinished(20000) && kepiro.exitStatus() == QProcess::NormalExit &&
@@ -192,10 +142,6 @@ protected:
         ASSERT_TRUE(QuitFromTheMenu(window));
     }
 
-    XServer x;
-    QTemporaryDir home;
-    QProcessEnvironment env;
-    QProcess windowManager;
     QProcess kepiro;
 };
 

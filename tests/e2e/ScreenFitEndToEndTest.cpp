@@ -1,14 +1,11 @@
 #include "support/ModalHelper.h"
-#include "support/XServer.h"
+#include "support/XDesktop.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <map>
@@ -28,20 +25,15 @@ struct Screen {
     int scale;
 };
 
-class ScreenFit : public ::testing::TestWithParam<Screen> {
+class ScreenFit : public ::testing::TestWithParam<Screen>, protected XDesktop {
 protected:
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "xwininfo", "openbox"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+        if (const QString tool = MissingTool({"Xvfb", "xdotool", "xwininfo", "openbox"}); !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
         ASSERT_TRUE(x.Start(GetParam().size));
         env = x.ProgramEnvironment(home.path());
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(GetParam().scale));
-        const QString ready = home.filePath(QStringLiteral("openbox-ready"));
-        windowManager.setProcessEnvironment(env);
-        windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                                                        QStringLiteral("touch ") + ready});
-        ASSERT_TRUE(windowManager.waitForStarted(10000) && WaitFor([&] { return QFile::exists(ready); }, 20000));
+        ASSERT_TRUE(StartWindowManager());
         // Until the main window keeps itself within the screen, the learner's placement gives it
         // a size that fits (in the program's own pixels, frame aside).
         QSettings profile(
@@ -54,28 +46,14 @@ protected:
         profile.setValue(QStringLiteral("Horvantel/bottom"), room.height() - 60);
     }
 
-    void TearDown() override {
-        for (QProcess* process : {&probe, &windowManager})
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-    }
-
-    QByteArray Run(const QString& program, const QStringList& arguments) {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(program, arguments);
-        process.waitForFinished(10000);
-        return process.readAllStandardOutput();
-    }
+    void TearDown() override { Stop(probe); }
 
     // The window's inner area on the screen, once the window manager has placed it: two readings
     // in a row agree.
     QRect WindowOnScreen(const QString& id) {
         auto read = [&] {
             std::map<QByteArray, int> values;
-            for (const QByteArray& line : Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split('\n')) {
+            for (const QByteArray& line : RunTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split('\n')) {
                 const int colon = line.indexOf(':');
                 if (colon > 0)
                     values[line.left(colon).trimmed()] = line.mid(colon + 1).trimmed().toInt();
@@ -94,16 +72,6 @@ protected:
         return current;
     }
 
-    void Screenshot(const QString& tag) {
-        const QString file = QCoreApplication::applicationDirPath() +
-                             QStringLiteral("/e2e_fit_%1_%2.png").arg(GetParam().name, tag);
-        Run(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwd -silent -root | convert xwd:- '%1'").arg(file)});
-    }
-
-    XServer x;
-    QTemporaryDir home;
-    QProcessEnvironment env;
-    QProcess windowManager;
     QProcess probe;
 };
 
@@ -114,10 +82,7 @@ TEST_P(ScreenFit, EveryButtonIsOnTheScreenAndTheExplanationClosesThroughTheWindo
     ASSERT_TRUE(QFile::copy(QStringLiteral(PROJECT_SOURCE_DIR "/samples/sample.kwz"), quiz));
     const QRect screen(QPoint(0, 0), GetParam().pixels);
 
-    probe.setProcessEnvironment(env);
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start(QCoreApplication::applicationDirPath() + QStringLiteral("/screen_fit_probe"), {quiz});
-    ASSERT_TRUE(probe.waitForStarted(10000));
+    ASSERT_TRUE(StartProgram(probe, QStringLiteral("screen_fit_probe"), {quiz}));
 
     std::map<QString, int> buttons;
     QString window, windowId, announced, accessibility;
@@ -144,11 +109,10 @@ TEST_P(ScreenFit, EveryButtonIsOnTheScreenAndTheExplanationClosesThroughTheWindo
             std::cout << window.toStdString() << ": " << inner.width() << "x" << inner.height() << " at "
                       << inner.x() << "," << inner.y() << "\n";
             EXPECT_TRUE(screen.contains(inner)) << window.toStdString() << " is not inside the screen";
-            Screenshot(window);
+            Screenshot(QStringLiteral("e2e_fit_%1_%2.png").arg(GetParam().name, window));
             if (window == QStringLiteral("explain")) {
-                Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId});
-                Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
-                                                QStringLiteral("alt+F4")});
+                Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windowId});
+                Xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
             }
             probe.write("\n");
         } else if (word[0] == QStringLiteral("accessibility")) {
