@@ -98,15 +98,8 @@ protected:
 
     // Waits until two pictures in a row agree: the window has finished drawing.
     QByteArray SteadyPicture(const QString& window) {
-        QByteArray previous, current = Picture(window);
-        WaitFor(
-            [&] {
-                previous = current;
-                current = Picture(window);
-                return !current.isEmpty() && current == previous;
-            },
-            10000);
-        return current;
+        return SteadyReading([&] { return Picture(window); },
+                             [](const QByteArray& picture) { return !picture.isEmpty(); }, 10000);
     }
 
     QProcess kepiro;

@@ -61,15 +61,7 @@ protected:
             return QRect(values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
                          values["Height"]);
         };
-        QRect previous, current = read();
-        WaitFor(
-            [&] {
-                previous = current;
-                current = read();
-                return current == previous && current.width() > 1;
-            },
-            5000);
-        return current;
+        return SteadyReading(read, [](const QRect& place) { return place.width() > 1; }, 5000);
     }
 
     QProcess probe;

@@ -105,6 +105,20 @@ public:
             10000);
     }
 
+    // Reads with `read` until two readings in a row agree and `usable` accepts them, for at most
+    // `timeoutMs`; returns the last reading.
+    template <class Read, class Usable> static auto SteadyReading(Read read, Usable usable, int timeoutMs) {
+        decltype(read()) previous, current = read();
+        WaitFor(
+            [&] {
+                previous = current;
+                current = read();
+                return usable(current) && current == previous;
+            },
+            timeoutMs);
+        return current;
+    }
+
     // The window's pixels as xwd dumps them, for telling whether it changed.
     QByteArray Picture(const QString& window) {
         return RunTool(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window});
