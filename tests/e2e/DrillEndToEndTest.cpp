@@ -88,7 +88,9 @@ protected:
             Keys(main, {QStringLiteral("1"), QStringLiteral("0")});
             WaitFor([&] { return Visible(kResultsTitle) || Picture(main) != before; }, 10000);
             before = SteadyPicture(main);
-            if (Visible(kResultsTitle))
+            // The last answer opens the results dialog, which may map a moment after the main
+            // window has changed: keys sent meanwhile would go to a window the dialog blocks.
+            if (WaitFor([&] { return Visible(kResultsTitle); }, 250))
                 return answered;
         }
         return -1;
