@@ -21,6 +21,9 @@ bool StartSdlAudio() {
     std::lock_guard guard(lock);
     if (!started) {
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "KEPIRO");
+        // SDL would catch SIGINT and SIGTERM for an event loop of its own that the program does
+        // not have: the program would then no longer end when it is told to.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     }
     return started;

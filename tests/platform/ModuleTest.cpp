@@ -4,6 +4,7 @@
 
 #include "platform/WaveDevice.h"
 
+#include <csignal>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -23,6 +24,13 @@ TEST(Module, TheSoundOutputIsLoadedFromTheProgramsFolderWhenFirstNeeded) {
               WaveNoError);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->Close(), WaveNoError);
+
+    // With the sound system started, SIGINT and SIGTERM still end the program.
+    for (const int signal : {SIGINT, SIGTERM}) {
+        struct sigaction action {};
+        ASSERT_EQ(::sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
 }
 
 TEST(Module, AMissingModuleOrSymbolIsNullWithAReason) {
