@@ -12,9 +12,9 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
-#include "results/HistoryModule.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
+#include "results/HistoryModule.h"
 #include "sound/CWinDA.h"
 #include "sound/PlayWave.h"
 #include "sound/SoundFile.h"
@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <new>
 
 CKEPIROView* CKEPIROView::s_pCurrent = nullptr;
 
@@ -163,7 +162,8 @@ void CKEPIROView::CreateForm() {
     }
 
     auto profile = OpenProfile();
-    m_nZoom = std::clamp(profile->value(kZoomEntry, 100).toInt(), kFormZoomSteps[0], std::end(kFormZoomSteps)[-1]);
+    m_nZoom =
+        std::clamp(profile->value(kZoomEntry, 100).toInt(), kFormZoomSteps[0], std::end(kFormZoomSteps)[-1]);
     LayOutForm(m_nZoom, false);
     setWidget(m_pForm);
 }
@@ -245,7 +245,8 @@ void CKEPIROView::PlaceButtonRow() {
         return;
     const QRect view = viewport()->geometry();
     const DialogUnits du = FormUnits(m_nScale);
-    m_pButtonRow->setGeometry(view.left(), view.bottom() + 1, view.width(), du.Y(kFormHeight) - du.Y(kButtonRowTop));
+    m_pButtonRow->setGeometry(view.left(), view.bottom() + 1, view.width(),
+                              du.Y(kFormHeight) - du.Y(kButtonRowTop));
     // "中断" comes nearer when the row is narrower than the form, never over "わかりません".
     const int right = std::max(m_pDontKnowButton->geometry().right() + 1 + du.X(4),
                                std::min(du.X(245), view.width() - du.X(20 + 5)));
@@ -297,12 +298,13 @@ void CKEPIROView::UpdateData(bool bSaveAndValidate) {
 
 void CKEPIROView::UpdateAccessibleTexts() {
     for (int k = 0; k < 5; ++k)
-        ChoiceButton(k)->setAccessibleName(QStringLiteral("%1 %2").arg(k + 1).arg(m_pChoiceText[k]->text()).trimmed());
+        ChoiceButton(k)->setAccessibleName(
+            QStringLiteral("%1 %2").arg(k + 1).arg(m_pChoiceText[k]->text()).trimmed());
     // A screen reader speaks for the control with the focus only: whichever of them has it after an
     // answer carries the heading and the question, and says so even when the text came back the same.
     const QString question = m_pQuestionText->text().trimmed();
-    QWidget* const answering[] = {m_btnChoice1,   m_btnChoice2,      m_btnChoice3, m_btnChoice4,
-                                  m_btnChoice5,   m_pAnswerButton,   m_pDontKnowButton, m_pStopButton};
+    QWidget* const answering[] = {m_btnChoice1, m_btnChoice2,    m_btnChoice3,      m_btnChoice4,
+                                  m_btnChoice5, m_pAnswerButton, m_pDontKnowButton, m_pStopButton};
     for (QWidget* control : answering) {
         const bool same = control->accessibleDescription() == question;
         control->setAccessibleDescription(question);
@@ -634,13 +636,7 @@ void CKEPIROView::OpenAnotherQuiz() {
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
         return;
     }
-    bool readError = false;
-    try {
-        doc->LoadQuestionSet(*OpenQuizLines(file));
-        readError = std::ferror(file);
-    } catch (const std::bad_alloc&) {
-        readError = true;
-    }
+    const bool readError = doc->ReadQuestionFile(file) != 0;
     std::fclose(file);
     if (readError) {
         doc->FailRead(path);

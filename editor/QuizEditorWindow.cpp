@@ -187,17 +187,24 @@ void QuizEditorWindow::CreateForm() {
     m_pFileProblems->setAccessibleName(QStringLiteral("ファイルの問題"));
     layout->addWidget(m_pFileProblems);
 
-    auto* questionLabel = new QLabel(QStringLiteral("問題(&T)"), form);
-    m_pQuestion = TextField(QStringLiteral("問題"), 5, form);
-    questionLabel->setBuddy(m_pQuestion);
-    m_pQuestionProblem = ProblemLabel(form);
-    layout->addWidget(questionLabel);
-    layout->addWidget(m_pQuestion);
-    layout->addWidget(m_pQuestionProblem);
-    connect(m_pQuestion, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_bShowing)
-            m_model.EditText(m_nCurrent, EditorField::Question, 0, m_pQuestion->toPlainText());
-    });
+    // A multi-line text of the question with its label and the line for its problems.
+    auto addText = [&](const QString& caption, const QString& name, int lines, EditorField field,
+                       QPlainTextEdit*& text, QLabel*& problem) {
+        auto* label = new QLabel(caption, form);
+        text = TextField(name, lines, form);
+        label->setBuddy(text);
+        problem = ProblemLabel(form);
+        layout->addWidget(label);
+        layout->addWidget(text);
+        layout->addWidget(problem);
+        QPlainTextEdit* edit = text;
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] {
+            if (!m_bShowing)
+                m_model.EditText(m_nCurrent, field, 0, edit->toPlainText());
+        });
+    };
+    addText(QStringLiteral("問題(&T)"), QStringLiteral("問題"), 5, EditorField::Question, m_pQuestion,
+            m_pQuestionProblem);
 
     m_pTrueFalse = new QCheckBox(QStringLiteral("○×問題(&B)"), form);
     m_pTrueFalse->setAccessibleName(QStringLiteral("○×問題"));
@@ -248,18 +255,9 @@ void QuizEditorWindow::CreateForm() {
     m_pAnswersProblem = ProblemLabel(form);
     layout->addWidget(m_pAnswersProblem);
 
-    auto* explanationLabel = new QLabel(QStringLiteral("解説(&K)"), form);
-    m_pExplanation = TextField(QStringLiteral("解説"), 4, form);
-    explanationLabel->setBuddy(m_pExplanation);
-    m_pExplanationProblem = ProblemLabel(form);
-    layout->addWidget(explanationLabel);
-    layout->addWidget(m_pExplanation);
-    layout->addWidget(m_pExplanationProblem);
+    addText(QStringLiteral("解説(&K)"), QStringLiteral("解説"), 4, EditorField::Explanation, m_pExplanation,
+            m_pExplanationProblem);
     layout->addStretch();
-    connect(m_pExplanation, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_bShowing)
-            m_model.EditText(m_nCurrent, EditorField::Explanation, 0, m_pExplanation->toPlainText());
-    });
 
     for (QWidget* field :
          std::initializer_list<QWidget*>{m_pQuestion, m_pExplanation, m_pChoice[0], m_pChoice[1],

@@ -66,6 +66,10 @@ int CloseBounded(void* cookie) {
 
 } // namespace
 
+QString ReadErrorText(int error) {
+    return error == EFBIG ? kTooLarge : SystemError(error);
+}
+
 int OpenRegularDescriptor(const QByteArray& name, QString* reason) {
     auto fail = [reason](int error, const QString& why) {
         if (reason)

@@ -24,6 +24,10 @@ std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
 // is not a regular file, EFBIG for a file larger than kMaxReadBytes.
 int OpenRegularDescriptor(const QByteArray& name, QString* reason = nullptr);
 
+// Why reading a file opened as above stopped, for a message: the bound for EFBIG, otherwise the
+// system's error text.
+QString ReadErrorText(int error);
+
 // Reads the whole of a regular file (as OpenRegularFile opens it) into `bytes`. On failure returns
 // false and, when `reason` is given, why; a file beyond kMaxReadBytes, or one too large for the
 // memory left, is a failure.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <new>
@@ -197,6 +198,18 @@ void CKEPIRODoc::RejectFile() {
     m_bFinished = 1;
 }
 
+int CKEPIRODoc::ReadQuestionFile(std::FILE* file) {
+    try {
+        const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
+        CArchive ar;
+        ar.m_pLines = lines.get();
+        Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+    return std::ferror(file) ? (errno ? errno : EIO) : 0;
+}
+
 void CKEPIRODoc::FailRead(const QString& path) {
     ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(path));
     ReleaseQuestionSet();
@@ -262,16 +275,7 @@ CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
         return OpenOutcome::Empty;
     }
     std::ungetc(first, file);
-    bool readError = false;
-    try {
-        const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
-        CArchive ar;
-        ar.m_pLines = lines.get();
-        Serialize(ar);
-        readError = std::ferror(file);
-    } catch (const std::bad_alloc&) {
-        readError = true;
-    }
+    const bool readError = ReadQuestionFile(file) != 0;
     std::fclose(file);
     // A file that could not be read to its end (a read error, one beyond the size bound, one too
     // large for the memory left) is no quiz, whatever its first part held.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ public:
     // The most lines one group of a header-form record may have; a larger figure is no quiz.
     static constexpr int kMaxGroupLines = 10000;
 
+    // Reads the question set from an open quiz file through the reader. Returns 0, or the error
+    // that kept the file from being read to its end (errno of the read, ENOMEM when memory ran out).
+    int ReadQuestionFile(std::FILE* file);
     // After a quiz file could not be read to its end: says so and drops what was read of it.
     void FailRead(const QString& path);
 

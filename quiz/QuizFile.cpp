@@ -3,12 +3,10 @@
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
-#include "quiz/QuizEncoding.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -33,16 +31,9 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
         return CannotRead(path, QString::fromLocal8Bit(std::strerror(error)));
     }
     std::ungetc(first, file);
-    int error = 0;
-    try {
-        doc.LoadQuestionSet(*OpenQuizLines(file));
-        error = std::ferror(file) ? (errno ? errno : EIO) : 0;
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-    }
+    const int error = doc.ReadQuestionFile(file);
     std::fclose(file);
     if (error)
-        return CannotRead(path, error == EFBIG ? QStringLiteral("it is larger than 256 MiB")
-                                               : QString::fromLocal8Bit(std::strerror(error)));
+        return CannotRead(path, ReadErrorText(error));
     return doc.m_bLoaded ? 0 : 1;
 }
