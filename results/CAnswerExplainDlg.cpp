@@ -4,14 +4,11 @@
 #include "platform/ScreenFit.h"
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "results/PrintLayout.h"
+#include "results/PrintModule.h"
 
-#include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 
 namespace {
@@ -116,13 +113,5 @@ void CAnswerExplainDlg::OnPrint() {
     const QuizQuestion* q = QuestionAt(m_nPos);
     if (!q)
         return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    PrintAnswerPage(printer, *q);
+    PrintModule::PrintAnswer(this, *q);
 }

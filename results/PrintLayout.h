@@ -21,5 +21,7 @@ std::vector<std::string> AnswerPageLines(const QuizQuestion& question);
 // units, where the pitch is the font's height plus its external leading. No wrapping.
 void DrawAnswerPage(QPainter& painter, const QuizQuestion& question);
 
+// These live in the printing module with Qt Print Support (results/PrintModule.h).
+
 // Prints the answer page as one page on a printer the caller has set up. Failures are ignored.
 void PrintAnswerPage(QPrinter& printer, const QuizQuestion& question);
