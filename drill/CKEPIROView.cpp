@@ -116,11 +116,10 @@ void CKEPIROView::CreateForm() {
     m_pAnswerButton = new QPushButton(QStringLiteral("解答(&0)"), m_pForm);
     m_pDontKnowButton = new QPushButton(QStringLiteral("わかりません(&Q)"), m_pForm);
     m_pStopButton = new QPushButton(QStringLiteral("中断"), m_pForm);
-    for (QPushButton* button : {m_pAnswerButton, m_pDontKnowButton, m_pStopButton}) {
+    // The template's buttons are exactly as tall as a line of the form's font, and are captioned
+    // in it as every control of the form is.
+    for (QPushButton* button : {m_pAnswerButton, m_pDontKnowButton, m_pStopButton})
         button->setAutoDefault(false);
-        // The template's buttons are exactly as tall as a line of the form's font.
-        button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
-    }
     connect(m_pAnswerButton, &QPushButton::clicked, this, &CKEPIROView::OnAnswer);
     connect(m_pDontKnowButton, &QPushButton::clicked, this, &CKEPIROView::OnDontKnow);
     connect(m_pStopButton, &QPushButton::clicked, this, &CKEPIROView::OnStop);

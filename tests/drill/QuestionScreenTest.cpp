@@ -409,8 +409,11 @@ TEST_F(QuestionScreen, FormShrinksToTheViewAndKeepsItsButtonsInView) {
         } else {
             EXPECT_GT(view.verticalScrollBar()->maximum(), 0) << c.name;
         }
-        for (QPushButton* button : {view.m_pAnswerButton, view.m_pDontKnowButton, view.m_pStopButton})
+        for (QPushButton* button : {view.m_pAnswerButton, view.m_pDontKnowButton, view.m_pStopButton}) {
             EXPECT_TRUE(ShowsWhole(view, button)) << c.name << ": " << button->text().toStdString();
+            // Captioned in the form's font at its scale, as every control of the form is.
+            EXPECT_EQ(button->font(), view.m_pForm->font()) << c.name << ": " << button->text().toStdString();
+        }
     }
     // With room to spare the form is laid out exactly as before it shrank.
     EXPECT_EQ(view.m_pQuestionText->geometry(), question);
