@@ -118,7 +118,8 @@ TEST(InstalledPrograms, KepiroLoadsItsModulesFromLibKepiro) {
     EXPECT_TRUE(run.out.startsWith("date\tmode\t")) << run.out.toStdString();
     EXPECT_TRUE(run.err.contains("/bin/../lib/kepiro/libkepiro_history.so [0];  dynamically loaded"))
         << "loaded from lib/kepiro/";
-    EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("lib/kepiro/libkepiro_audio.so"))).isFile());
+    for (const char* module : {"libkepiro_audio.so", "libkepiro_print.so", "libkepiro_tables.so"})
+        EXPECT_TRUE(QFileInfo(Installed(QStringLiteral("lib/kepiro/") + QLatin1String(module))).isFile()) << module;
 }
 
 TEST(InstalledPrograms, SoundsAreFoundFromBinThroughShareKepiro) {
