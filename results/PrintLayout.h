@@ -1,5 +1,8 @@
 #pragma once
 
+// The printed answer page. It lives in the printing module with Qt Print Support
+// (results/PrintModule.h).
+
 #include "quiz/QuizQuestion.h"
 
 #include <string>
@@ -20,8 +23,6 @@ std::vector<std::string> AnswerPageLines(const QuizQuestion& question);
 // Draws the answer page with the painter's current font: x = 10 and y = line × pitch in device
 // units, where the pitch is the font's height plus its external leading. No wrapping.
 void DrawAnswerPage(QPainter& painter, const QuizQuestion& question);
-
-// These live in the printing module with Qt Print Support (results/PrintModule.h).
 
 // Prints the answer page as one page on a printer the caller has set up. Failures are ignored.
 void PrintAnswerPage(QPrinter& printer, const QuizQuestion& question);

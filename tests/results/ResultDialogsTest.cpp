@@ -20,12 +20,24 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 std::string Sjis(const QString& text) {
     return ToCp932(text);
+}
+
+// Runs `act` in the results dialog of a drill's mode: the buttons (mode 0) or the picker. Returns
+// the dialog's code.
+int RunResultDialog(int mode, const std::function<void(QWidget*)>& act) {
+    if (mode == 0) {
+        CResultButtonsDlg dlg;
+        return RunModal(dlg, act);
+    }
+    CResultPickDlg dlg;
+    return RunModal(dlg, act);
 }
 
 TEST(DrillResult, ScoreTruncatesTowardZero) {
@@ -195,15 +207,7 @@ TEST_F(FinishedDrill, EndingButtonsAndEscapeGiveTheirCodes) {
                 else
                     QTest::keyClick(d, Qt::Key_Escape);
             };
-            int code = 0;
-            if (mode == 0) {
-                CResultButtonsDlg dlg;
-                code = RunModal(dlg, end);
-            } else {
-                CResultPickDlg dlg;
-                code = RunModal(dlg, end);
-            }
-            EXPECT_EQ(code, row.code);
+            EXPECT_EQ(RunResultDialog(mode, end), row.code);
         }
     }
 }
@@ -222,13 +226,7 @@ TEST_F(FinishedDrill, WritesTheRecordOncePerOpening) {
             EXPECT_FALSE(QFile::exists(RecordPath()));
             Click(d, 3);
         };
-        if (mode == 0) {
-            CResultButtonsDlg dlg;
-            RunModal(dlg, check);
-        } else {
-            CResultPickDlg dlg;
-            RunModal(dlg, check);
-        }
+        RunResultDialog(mode, check);
     }
 }
 
@@ -407,13 +405,7 @@ TEST_F(FinishedDrill, ScreenReaderNamesEveryControlOfTheResultsAndTheExplanation
             Click(d, mode == 0 ? 1021 : 1040);
             Click(d, 3);
         };
-        if (mode == 0) {
-            CResultButtonsDlg dlg;
-            RunModal(dlg, check);
-        } else {
-            CResultPickDlg dlg;
-            RunModal(dlg, check);
-        }
+        RunResultDialog(mode, check);
     }
 }
 
