@@ -29,17 +29,6 @@ std::string Sjis(const QString& text) {
     return ToCp932(text);
 }
 
-// Runs `act` in the results dialog of a drill's mode: the buttons (mode 0) or the picker. Returns
-// the dialog's code.
-int RunResultDialog(int mode, const std::function<void(QWidget*)>& act) {
-    if (mode == 0) {
-        CResultButtonsDlg dlg;
-        return RunModal(dlg, act);
-    }
-    CResultPickDlg dlg;
-    return RunModal(dlg, act);
-}
-
 TEST(DrillResult, ScoreTruncatesTowardZero) {
     struct Row {
         int correct, count, score;
@@ -134,6 +123,17 @@ int RunModal(QDialog& dlg, std::function<void(QWidget*)> inspect) {
     });
     poll.start(5);
     return dlg.exec();
+}
+
+// Runs `act` in the results dialog of a drill's mode: the buttons (mode 0) or the picker. Returns
+// the dialog's code.
+int RunResultDialog(int mode, const std::function<void(QWidget*)>& act) {
+    if (mode == 0) {
+        CResultButtonsDlg dlg;
+        return RunModal(dlg, act);
+    }
+    CResultPickDlg dlg;
+    return RunModal(dlg, act);
 }
 
 using ResultButtons = FinishedDrill;
