@@ -33,10 +33,7 @@ int main(int argc, char** argv) {
     }
     auto* form = new QWidget;
 #ifdef STARTUP_BASELINE_JAPANESE
-    QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPointSize(12);
-    form->setFont(font);
+    form->setFont(QFont(QStringLiteral("IPAPGothic"), 12));
     auto* grid = new QGridLayout(form);
     for (int i = 0; i < 10; ++i) {
         grid->addWidget(new QLabel(label.arg(i)), i, 0);
