@@ -8,6 +8,7 @@
 #include "drill/CKEPIROView.h"
 #include "editor/QuizEditorWindow.h"
 #include "platform/FileName.h"
+#include "platform/FontConfigLoad.h"
 #include "platform/WaveDevice.h"
 #include "quiz/CKEPIRODoc.h"
 
@@ -53,11 +54,15 @@ void PrepareApplication(QTranslator& translator) {
 } // namespace
 
 int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
+    FontConfigLoad fonts;
     QApplication app(argc, argv);
+    fonts.ApplicationReady();
     QTranslator translator;
     PrepareApplication(translator);
     QString reason;
-    if (!QuizEditorWindow::Open(file, nullptr, &reason)) {
+    const bool opened = QuizEditorWindow::Open(file, nullptr, &reason);
+    fonts.Wait();
+    if (!opened) {
         std::fprintf(stderr, "kepiro: cannot read %s: %s\n", ShownFileName(file).toUtf8().constData(),
                      reason.toUtf8().constData());
         return 2;
@@ -67,7 +72,9 @@ int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
 }
 
 int CKEPIROApp::Run(int argc, char** argv) {
+    FontConfigLoad fonts;
     QApplication app(argc, argv);
+    fonts.ApplicationReady();
     QTranslator translator;
     PrepareApplication(translator);
     // The arguments the toolkit left, with the bytes of every file name kept: Qt's own list would
@@ -75,8 +82,12 @@ int CKEPIROApp::Run(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << FileNameFromBytes(argv[i]);
+    const bool started = InitInstance(arguments);
+    // The loader's thread uses the application, so it ends first; by now the window has measured
+    // its texts and the thread is done.
+    fonts.Wait();
     // A quiz named on the command line that cannot be read ends the program as any mode does.
-    if (!InitInstance(arguments))
+    if (!started)
         return 2;
     const int code = QApplication::exec();
     m_frame.reset();
