@@ -8,7 +8,7 @@
 #include "drill/CKEPIROView.h"
 #include "editor/QuizEditorWindow.h"
 #include "platform/FileName.h"
-#include "platform/FontConfigLoad.h"
+#include "platform/FontDatabaseLoad.h"
 #include "platform/WaveDevice.h"
 #include "quiz/CKEPIRODoc.h"
 
@@ -54,15 +54,12 @@ void PrepareApplication(QTranslator& translator) {
 } // namespace
 
 int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
-    FontConfigLoad fonts;
     QApplication app(argc, argv);
-    fonts.ApplicationReady();
+    FontDatabaseLoad fonts;
     QTranslator translator;
     PrepareApplication(translator);
     QString reason;
-    const bool opened = QuizEditorWindow::Open(file, nullptr, &reason);
-    fonts.Wait();
-    if (!opened) {
+    if (!QuizEditorWindow::Open(file, nullptr, &reason)) {
         std::fprintf(stderr, "kepiro: cannot read %s: %s\n", ShownFileName(file).toUtf8().constData(),
                      reason.toUtf8().constData());
         return 2;
@@ -72,9 +69,8 @@ int CKEPIROApp::RunEditor(int argc, char** argv, const QString& file) {
 }
 
 int CKEPIROApp::Run(int argc, char** argv) {
-    FontConfigLoad fonts;
     QApplication app(argc, argv);
-    fonts.ApplicationReady();
+    FontDatabaseLoad fonts;
     QTranslator translator;
     PrepareApplication(translator);
     // The arguments the toolkit left, with the bytes of every file name kept: Qt's own list would
@@ -82,12 +78,8 @@ int CKEPIROApp::Run(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << FileNameFromBytes(argv[i]);
-    const bool started = InitInstance(arguments);
-    // The loader's thread uses the application, so it ends first; by now the window has measured
-    // its texts and the thread is done.
-    fonts.Wait();
     // A quiz named on the command line that cannot be read ends the program as any mode does.
-    if (!started)
+    if (!InitInstance(arguments))
         return 2;
     const int code = QApplication::exec();
     m_frame.reset();

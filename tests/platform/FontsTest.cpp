@@ -1,5 +1,5 @@
 #include "platform/DialogUnits.h"
-#include "platform/FontConfigLoad.h"
+#include "platform/FontDatabaseLoad.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -25,21 +25,12 @@ TEST(DialogFont, IsTheFirstInstalledFamilyAndMeasuresAsTheListDid) {
     }
 }
 
-// The font loader's thread ends however the start goes: with the application reported, without it
-// (the program ended before it had one), and when told twice.
-TEST(FontConfigLoad, EndsWithOrWithoutTheApplication) {
-    { FontConfigLoad never; }
-    {
-        FontConfigLoad load;
-        load.ApplicationReady();
-        load.ApplicationReady();
-        load.Wait();
-        load.Wait();
-    }
-    {
-        FontConfigLoad load;
-        load.Wait();
-        load.ApplicationReady();
-    }
-    EXPECT_FALSE(QFontDatabase::families().isEmpty());
+// The loader's thread ends when waited for, as often as asked, or when the loader goes; the
+// database it built is the one the program then uses.
+TEST(FontDatabaseLoad, EndsWhenWaitedForOrGone) {
+    { FontDatabaseLoad gone; }
+    FontDatabaseLoad load;
+    load.Wait();
+    load.Wait();
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("IPAPGothic")));
 }
