@@ -13,10 +13,6 @@ FontDatabaseLoad::FontDatabaseLoad() {
 }
 
 FontDatabaseLoad::~FontDatabaseLoad() {
-    Wait();
-}
-
-void FontDatabaseLoad::Wait() {
     if (m_thread.joinable())
         m_thread.join();
 }

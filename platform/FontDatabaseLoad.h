@@ -12,12 +12,10 @@
 class FontDatabaseLoad {
 public:
     FontDatabaseLoad();
+    // Waits for the thread. Made after the QGuiApplication, the loader goes before it.
     ~FontDatabaseLoad();
     FontDatabaseLoad(const FontDatabaseLoad&) = delete;
     FontDatabaseLoad& operator=(const FontDatabaseLoad&) = delete;
-
-    // The thread has ended.
-    void Wait();
 
 private:
     std::thread m_thread;

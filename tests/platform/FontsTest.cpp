@@ -25,12 +25,10 @@ TEST(DialogFont, IsTheFirstInstalledFamilyAndMeasuresAsTheListDid) {
     }
 }
 
-// The loader's thread ends when waited for, as often as asked, or when the loader goes; the
-// database it built is the one the program then uses.
-TEST(FontDatabaseLoad, EndsWhenWaitedForOrGone) {
-    { FontDatabaseLoad gone; }
-    FontDatabaseLoad load;
-    load.Wait();
-    load.Wait();
+// The loader's thread ends with the loader, and the database it built is the one the program then
+// uses.
+TEST(FontDatabaseLoad, EndsWithTheLoaderAndLeavesTheDatabaseBuilt) {
+    { FontDatabaseLoad load; }
+    { FontDatabaseLoad again; }
     EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("IPAPGothic")));
 }
