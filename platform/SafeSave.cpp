@@ -67,7 +67,7 @@ private:
         return Step::Failed;
     }
     bool Resolve();
-    Step Lock();
+    Step Lock(std::chrono::steady_clock::time_point deadline);
     bool Replace(bool& inPlace);
     bool WriteInPlace();
     bool CopyOwnerAndAttributes(int fd);
@@ -171,8 +171,9 @@ bool Save::Resolve() {
 }
 
 // Takes the save's lock: on the file itself, or on its folder while there is no file or it cannot
-// be opened. Again when the file was replaced or made while the save waited.
-Save::Step Save::Lock() {
+// be opened, waiting until `deadline` at most. Again when the file was replaced or made while the
+// save waited.
+Save::Step Save::Lock(std::chrono::steady_clock::time_point deadline) {
     m_dir.Reset(::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (m_dir.get() < 0)
         return Failed(errno);
@@ -187,7 +188,6 @@ Save::Step Save::Lock() {
             return Failed(ENODEV, QStringLiteral("it is not a regular file"));
     }
     const int locked = m_lock.get() >= 0 ? m_lock.get() : m_dir.get();
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     auto pause = std::chrono::milliseconds(1);
     while (::flock(locked, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR)
@@ -359,16 +359,20 @@ void Save::RemoveLeftovers() {
 }
 
 bool Save::Run() {
-    for (int attempt = 0;; ++attempt) {
+    // The wait for the lock is bounded as a whole: a save whose every lock turns out to be on a file
+    // that another save has just replaced waits its turn as long as one that waits on a single lock,
+    // however many saves of others go through meanwhile.
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
         if (!Resolve())
             return false;
-        const Step locked = Lock();
+        const Step locked = Lock(deadline);
         if (locked == Step::Failed)
             return false;
         if (locked == Step::Done)
             break;
         // The file was replaced or made meanwhile by another save: look again.
-        if (attempt >= 100)
+        if (std::chrono::steady_clock::now() >= deadline)
             return Fail(EBUSY, QStringLiteral("it keeps changing while being saved"));
     }
     // A file that cannot be written is left as it is, as an editor leaves it.

@@ -1,6 +1,9 @@
 // The answer record file under conditions a test cannot make inside its own process: another user,
 // a full disk, failing system calls, pipes and devices at the record's place, and saves killed at
-// any moment. Each case runs the record code in record_file_helper and waits for it with a bound.
+// any moment. Each case runs the record code in record_file_helper and waits for it with a bound;
+// a rival save that keeps the record locked is a thread of the test.
+#include "platform/SafeSave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <thread>
@@ -438,6 +442,37 @@ TEST(RecordFile, TwoProgramsSavingTheSameRecordAtOnceBothSucceed) {
     }
     EXPECT_TRUE(IsCompleteRecord(Read(record), kCount));
     EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"});
+}
+
+// A save waits its turn however often another program's saves replace the record meanwhile: here a
+// rival keeps the record locked for 600 ms by putting a new, already locked file in its place over
+// and over (a fresh file every 200 microseconds), so every lock the save gets is on a file that is
+// no longer the record. The save goes through once the rival stops.
+TEST(RecordFile, ASaveWaitsItsTurnWhileAnotherKeepsReplacingTheRecord) {
+    QTemporaryDir dir;
+    const std::string record = dir.filePath("q.hkd").toStdString(), next = dir.filePath("rival").toStdString();
+    Write(QString::fromStdString(record), kOld);
+    int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread rival([&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < end) {
+            const int fd = ::open(next.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, kOld.constData(), kOld.size()) != kOld.size() || ::flock(fd, LOCK_EX) != 0 ||
+                ::rename(next.c_str(), record.c_str()) != 0)
+                break;
+            ::close(held);
+            held = fd;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::close(held);
+    });
+    QString reason;
+    const bool saved = SafeSave(QByteArray::fromStdString(record), kNew.toStdString(), &reason);
+    rival.join();
+    EXPECT_TRUE(saved) << reason.toStdString();
+    EXPECT_EQ(Read(QString::fromStdString(record)), kNew);
 }
 
 // The folder is synced after the new record takes its name, so a save reported as done stays
