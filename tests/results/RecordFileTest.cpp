@@ -455,15 +455,21 @@ TEST(RecordFile, ASaveWaitsItsTurnWhileAnotherKeepsReplacingTheRecord) {
     int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    int replaced = 0;
     std::thread rival([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
         while (std::chrono::steady_clock::now() < end) {
             const int fd = ::open(next.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, kOld.constData(), kOld.size()) != kOld.size() || ::flock(fd, LOCK_EX) != 0 ||
-                ::rename(next.c_str(), record.c_str()) != 0)
+            if (fd < 0)
                 break;
+            if (::write(fd, kOld.constData(), kOld.size()) != kOld.size() || ::flock(fd, LOCK_EX) != 0 ||
+                ::rename(next.c_str(), record.c_str()) != 0) {
+                ::close(fd);
+                break;
+            }
             ::close(held);
             held = fd;
+            ++replaced;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         ::close(held);
@@ -471,6 +477,8 @@ TEST(RecordFile, ASaveWaitsItsTurnWhileAnotherKeepsReplacingTheRecord) {
     QString reason;
     const bool saved = SafeSave(QByteArray::fromStdString(record), kNew.toStdString(), &reason);
     rival.join();
+    // The rival really kept the save from its turn: more often than a save used to look again.
+    ASSERT_GT(replaced, 100);
     EXPECT_TRUE(saved) << reason.toStdString();
     EXPECT_EQ(Read(QString::fromStdString(record)), kNew);
 }
