@@ -1,6 +1,7 @@
 #include "platform/RegularFile.h"
 
 #include "platform/FileName.h"
+#include "platform/SaveBackup.h"
 
 #include <QFile>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,30 +72,74 @@ QString ReadErrorText(int error) {
     return error == EFBIG ? kTooLarge : SystemError(error);
 }
 
-int OpenRegularDescriptor(const QByteArray& name, QString* reason) {
-    auto fail = [reason](int error, const QString& why) {
-        if (reason)
-            *reason = why;
-        errno = error;
-        return -1;
-    };
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return fail(errno, SystemError(errno));
+namespace {
+
+int Failed(QString* reason, int error, const QString& why) {
+    if (reason)
+        *reason = why;
+    errno = error;
+    return -1;
+}
+
+// Checks what `fd` (just opened without blocking) is, and makes it blocking again. When a save that
+// wrote the file in place was cut off, the descriptor given back reads the content the file last
+// had whole instead.
+int Checked(int fd, QString* reason, bool ownOnly) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
         const bool folder = S_ISDIR(info.st_mode);
         ::close(fd);
-        return folder ? fail(EISDIR, QStringLiteral("it is a folder"))
-                      : fail(ENODEV, QStringLiteral("it is not a regular file"));
+        return info.st_mode == 0 ? Failed(reason, error, SystemError(error))
+               : folder          ? Failed(reason, EISDIR, QStringLiteral("it is a folder"))
+                                 : Failed(reason, ENODEV, QStringLiteral("it is not a regular file"));
+    }
+    if (ownOnly && info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return Failed(reason, EPERM, QStringLiteral("it belongs to another user"));
     }
     if (info.st_size > kMaxReadBytes) {
         ::close(fd);
-        return fail(EFBIG, kTooLarge);
+        return Failed(reason, EFBIG, kTooLarge);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (const std::optional<QByteArray> whole = InterruptedSaveContent(fd, info)) {
+        const int kept = ::memfd_create("kepiro-kept", MFD_CLOEXEC);
+        if (kept >= 0 && ::write(kept, whole->constData(), static_cast<std::size_t>(whole->size())) == whole->size() &&
+            ::lseek(kept, 0, SEEK_SET) == 0) {
+            ::close(fd);
+            return kept;
+        }
+        if (kept >= 0)
+            ::close(kept);
+    }
     return fd;
+}
+
+} // namespace
+
+int OpenRegularDescriptor(const QByteArray& name, QString* reason) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return Failed(reason, errno, SystemError(errno));
+    return Checked(fd, reason, false);
+}
+
+int OpenSideFile(const QByteArray& name, QString* reason) {
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    const QByteArray base = name.mid(slash + 1);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return Failed(reason, errno, SystemError(errno));
+    const int fd = ::openat(dir, base.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    const int error = errno;
+    ::close(dir);
+    if (fd < 0)
+        return error == ELOOP ? Failed(reason, ELOOP, QStringLiteral("it is a symbolic link"))
+                              : Failed(reason, error, SystemError(error));
+    return Checked(fd, reason, true);
 }
 
 std::FILE* OpenRegularFile(const QString& path, QString* reason) {
@@ -111,15 +157,16 @@ std::FILE* OpenRegularFile(const QString& path, QString* reason) {
     return file;
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
-    const int fd = OpenRegularDescriptor(FileNameBytes(path), reason);
-    if (fd < 0)
-        return false;
+namespace {
+
+bool ReadDescriptor(int fd, QByteArray& bytes, QString* reason) {
     const auto fail = [&](const QString& why) {
+        const int error = errno;
         ::close(fd);
         bytes.clear();
         if (reason)
             *reason = why;
+        errno = error;
         return false;
     };
     struct stat info {};
@@ -143,13 +190,35 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
             if (got == 0)
                 break;
             size += got;
-            if (size > kMaxReadBytes)
+            if (size > kMaxReadBytes) {
+                errno = EFBIG;
                 return fail(kTooLarge);
+            }
         }
         bytes.resize(size);
     } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
         return fail(QStringLiteral("there is not enough memory to read it"));
     }
     ::close(fd);
     return true;
+}
+
+} // namespace
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
+    const int fd = OpenRegularDescriptor(FileNameBytes(path), reason);
+    return fd >= 0 && ReadDescriptor(fd, bytes, reason);
+}
+
+bool ReadSideFile(const QByteArray& name, QByteArray& bytes, QString* reason, int* error) {
+    const int fd = OpenSideFile(name, reason);
+    if (error)
+        *error = fd < 0 ? errno : 0;
+    if (fd < 0)
+        return false;
+    const bool read = ReadDescriptor(fd, bytes, reason);
+    if (error && !read)
+        *error = errno;
+    return read;
 }

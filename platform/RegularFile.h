@@ -24,6 +24,12 @@ std::FILE* OpenRegularFile(const QString& path, QString* reason = nullptr);
 // is not a regular file, EFBIG for a file larger than kMaxReadBytes.
 int OpenRegularDescriptor(const QByteArray& name, QString* reason = nullptr);
 
+// Opens a file that the program derives from a quiz and keeps beside it (the record, the pair note)
+// as OpenRegularDescriptor does, but relative to its folder, never through a symbolic link, and only
+// when it is the user's own: the folder may be shared with others. -1 on failure with errno ENOENT
+// when there is no such file, ELOOP for a link, EPERM for another user's file, otherwise as above.
+int OpenSideFile(const QByteArray& name, QString* reason = nullptr);
+
 // Why reading a file opened as above stopped, for a message: the bound for EFBIG, otherwise the
 // system's error text.
 QString ReadErrorText(int error);
@@ -32,3 +38,7 @@ QString ReadErrorText(int error);
 // false and, when `reason` is given, why; a file beyond kMaxReadBytes, or one too large for the
 // memory left, is a failure.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);
+
+// Reads the whole of a side file (as OpenSideFile opens it). On failure returns false with `reason`
+// and `error` (ENOENT only when there is no such file) when given.
+bool ReadSideFile(const QByteArray& name, QByteArray& bytes, QString* reason = nullptr, int* error = nullptr);

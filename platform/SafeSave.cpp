@@ -2,10 +2,12 @@
 
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
+#include "platform/SaveBackup.h"
 
 #include <QRandomGenerator>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +27,8 @@ namespace {
 constexpr auto kLockWait = std::chrono::seconds(5);
 // A temporary file of ours younger than this may belong to a save still running.
 constexpr std::time_t kLeftoverAge = 60;
+// The extended attribute that holds a file's access ACL.
+constexpr char kAccessAcl[] = "system.posix_acl_access";
 
 class Descriptor {
 public:
@@ -51,7 +55,8 @@ struct Failure {
 // One save: the target's resolved path, its state before, and the locks and files it holds.
 class Save {
 public:
-    Save(const QByteArray& name, std::string_view bytes) : m_name(name), m_bytes(bytes) {}
+    Save(const QByteArray& name, std::string_view bytes, SaveKind kind)
+        : m_name(name), m_bytes(bytes), m_kind(kind) {}
     bool Run();
     const Failure& failure() const { return m_failure; }
 
@@ -77,6 +82,7 @@ private:
 
     QByteArray m_name;
     std::string_view m_bytes;
+    SaveKind m_kind;
     std::string m_target; // absolute, every link resolved
     std::string m_folder;
     std::string m_base;
@@ -137,31 +143,48 @@ std::string RandomLetters() {
     return letters;
 }
 
+// A folder that someone other than the user can write: there a link may have been put by another.
+bool WritableByOthers(const std::string& folder) {
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) != 0 || info.st_uid != ::geteuid() ||
+           (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 bool Save::Resolve() {
-    // Only a missing name is a new file: a link loop, a folder that cannot be searched or a link
-    // that leads nowhere is a save that cannot be made.
-    if (char* resolved = ::realpath(m_name.constData(), nullptr)) {
+    const std::string name = m_name.toStdString();
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..")
+        return Fail(EISDIR);
+    struct stat named {};
+    bool missing = false;
+    if (::lstat(m_name.constData(), &named) != 0) {
+        if (errno != ENOENT)
+            return Fail(errno);
+        missing = true;
+    }
+    if (!missing && S_ISLNK(named.st_mode)) {
+        if (m_kind == SaveKind::SideFile)
+            return Fail(ELOOP, QStringLiteral("it is a symbolic link"));
+        if (named.st_uid != ::geteuid() && WritableByOthers(folder))
+            return Fail(EPERM, QStringLiteral("it is a symbolic link that another user made in a folder others can write"));
+        // Only a missing name is a new file: a link loop, a folder that cannot be searched or a
+        // link that leads nowhere is a save that cannot be made.
+        char* resolved = ::realpath(m_name.constData(), nullptr);
+        if (!resolved)
+            return errno == ENOENT ? Fail(ENOENT, QStringLiteral("it is a link to a file that does not exist"))
+                                   : Fail(errno);
         m_target = resolved;
         std::free(resolved);
         m_exists = true;
     } else {
-        const int error = errno;
-        struct stat link {};
-        if (error != ENOENT)
-            return Fail(error);
-        if (::lstat(m_name.constData(), &link) == 0)
-            return Fail(ENOENT, QStringLiteral("it is a link to a file that does not exist"));
-        const std::string name = m_name.toStdString();
-        const std::size_t slash = name.rfind('/');
-        const std::string folder = slash == std::string::npos ? "."
-                                   : slash == 0               ? "/"
-                                                              : name.substr(0, slash);
         char* resolvedFolder = ::realpath(folder.c_str(), nullptr);
         if (!resolvedFolder)
             return Fail(errno);
-        m_target = Joined(resolvedFolder, slash == std::string::npos ? name : name.substr(slash + 1));
+        m_target = Joined(resolvedFolder, base);
         std::free(resolvedFolder);
-        m_exists = false;
+        m_exists = !missing;
     }
     m_folder = FolderOf(m_target);
     m_base = m_target.substr(m_target.rfind('/') + 1);
@@ -178,14 +201,22 @@ Save::Step Save::Lock(std::chrono::steady_clock::time_point deadline) {
     if (m_dir.get() < 0)
         return Failed(errno);
     if (m_exists) {
-        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come.
-        m_lock.Reset(::open(m_target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        // Without O_NONBLOCK, opening a pipe waits for a writer that may never come; a link put in
+        // the file's place meanwhile is refused, never followed.
+        m_lock.Reset(::openat(m_dir.get(), m_base.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        if (m_lock.get() < 0 && errno == ENOENT)
+            return Step::Again;
         if (m_lock.get() < 0 && errno != EACCES)
+            return errno == ELOOP ? Failed(ELOOP, QStringLiteral("it is a symbolic link")) : Failed(errno);
+        if (m_lock.get() >= 0 ? ::fstat(m_lock.get(), &m_before) != 0
+                              : ::fstatat(m_dir.get(), m_base.c_str(), &m_before, AT_SYMLINK_NOFOLLOW) != 0)
             return Failed(errno);
-        if (m_lock.get() >= 0 && (::fstat(m_lock.get(), &m_before) != 0 || !S_ISREG(m_before.st_mode)))
+        if (S_ISLNK(m_before.st_mode))
+            return Failed(ELOOP, QStringLiteral("it is a symbolic link"));
+        if (!S_ISREG(m_before.st_mode))
             return Failed(ENODEV, QStringLiteral("it is not a regular file"));
-        if (m_lock.get() < 0 && (::stat(m_target.c_str(), &m_before) != 0 || !S_ISREG(m_before.st_mode)))
-            return Failed(ENODEV, QStringLiteral("it is not a regular file"));
+        if (m_kind == SaveKind::SideFile && m_before.st_uid != ::geteuid())
+            return Failed(EPERM, QStringLiteral("it belongs to another user"));
     }
     const int locked = m_lock.get() >= 0 ? m_lock.get() : m_dir.get();
     auto pause = std::chrono::milliseconds(1);
@@ -202,7 +233,7 @@ Save::Step Save::Lock(std::chrono::steady_clock::time_point deadline) {
     }
     // What the lock guards must still be what the name leads to.
     struct stat now {};
-    const bool present = ::stat(m_target.c_str(), &now) == 0;
+    const bool present = ::fstatat(m_dir.get(), m_base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
     if (present != m_exists || (present && (now.st_dev != m_before.st_dev || now.st_ino != m_before.st_ino)))
         return Step::Again;
     return Step::Done;
@@ -215,72 +246,82 @@ bool Save::CopyOwnerAndAttributes(int fd) {
     if ((made.st_uid != m_before.st_uid || made.st_gid != m_before.st_gid) &&
         ::fchown(fd, m_before.st_uid, m_before.st_gid) != 0)
         return false;
-    if (::fchmod(fd, m_before.st_mode & 07777) != 0)
-        return false;
     // Extended attributes come along where the file system and the user allow; an attribute that
-    // cannot be set (another user's security label, say) does not stop the save.
+    // cannot be set (another user's security label, say) does not stop the save. The access ACL is
+    // one of them: without one on the old file, the one a default ACL of the folder gave the new
+    // file goes, so that nobody gains access by a save.
+    const int from = m_lock.get();
+    const auto list = [&](char* names, std::size_t size) {
+        return from >= 0 ? ::flistxattr(from, names, size) : ::llistxattr(m_target.c_str(), names, size);
+    };
+    const auto get = [&](const char* attribute, void* value, std::size_t size) {
+        return from >= 0 ? ::fgetxattr(from, attribute, value, size)
+                         : ::lgetxattr(m_target.c_str(), attribute, value, size);
+    };
     std::vector<char> names(4096);
     ssize_t length;
-    while ((length = ::listxattr(m_target.c_str(), names.data(), names.size())) < 0 && errno == ERANGE)
+    while ((length = list(names.data(), names.size())) < 0 && errno == ERANGE)
         names.resize(names.size() * 4);
+    bool hadAcl = false;
     for (ssize_t at = 0; length > 0 && at < length;
          at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
         const char* attribute = names.data() + at;
         std::vector<char> value(256);
         ssize_t size;
-        while ((size = ::getxattr(m_target.c_str(), attribute, value.data(), value.size())) < 0 &&
-               errno == ERANGE)
+        while ((size = get(attribute, value.data(), value.size())) < 0 && errno == ERANGE)
             value.resize(value.size() * 4);
-        if (size >= 0)
-            ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(size), 0);
+        if (size >= 0 && ::fsetxattr(fd, attribute, value.data(), static_cast<std::size_t>(size), 0) == 0 &&
+            std::strcmp(attribute, kAccessAcl) == 0)
+            hadAcl = true;
     }
-    return true;
+    if (!hadAcl && ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != EOPNOTSUPP)
+        return false;
+    return ::fchmod(fd, m_before.st_mode & 07777) == 0;
 }
 
 // Gives the finished temporary file the target's name: an unnamed one is linked into the folder
 // (straight to the target when there is none yet); a named one is renamed.
 bool Save::Commit(int fd, const std::string& named) {
+    const int dir = m_dir.get();
     std::string from = named;
     if (from.empty()) {
         const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-        if (!m_exists) {
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) != 0)
-                return Fail(errno);
-            return true;
-        }
+        if (!m_exists)
+            return ::linkat(AT_FDCWD, proc.c_str(), dir, m_base.c_str(), AT_SYMLINK_FOLLOW) == 0 || Fail(errno);
         for (int tries = 0;; ++tries) {
-            from = Joined(m_folder, TemporaryPrefix(m_base) + RandomLetters());
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, from.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            from = TemporaryPrefix(m_base) + RandomLetters();
+            if (::linkat(AT_FDCWD, proc.c_str(), dir, from.c_str(), AT_SYMLINK_FOLLOW) == 0)
                 break;
             if (errno != EEXIST || tries > 100)
                 return Fail(errno);
         }
     }
-    const int renamed =
-        m_exists ? ::rename(from.c_str(), m_target.c_str())
-                 : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE);
+    const int renamed = m_exists ? ::renameat(dir, from.c_str(), dir, m_base.c_str())
+                                 : ::renameat2(dir, from.c_str(), dir, m_base.c_str(), RENAME_NOREPLACE);
     if (renamed != 0) {
         const int error = errno;
-        ::unlink(from.c_str());
+        ::unlinkat(dir, from.c_str(), 0);
         return Fail(error);
     }
     return true;
 }
 
 // Replaces the target through a temporary file. `inPlace` comes back true, with nothing done,
-// when the folder takes no new file or the old owner cannot be kept: the target is then written
-// in place.
+// when the folder takes no new file, the file has other names or the old owner cannot be kept:
+// the target is then written in place.
 bool Save::Replace(bool& inPlace) {
-    inPlace = false;
+    inPlace = m_exists && m_before.st_nlink > 1;
+    if (inPlace)
+        return false;
     std::string named;
     // An unnamed file needs /proc to be linked into the folder later.
     Descriptor file(::access("/proc/self/fd", X_OK) == 0
-                        ? ::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
+                        ? ::openat(m_dir.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666)
                         : -1);
     if (file.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         for (int tries = 0; file.get() < 0 && tries <= 100; ++tries) {
-            named = Joined(m_folder, TemporaryPrefix(m_base) + RandomLetters());
-            file.Reset(::open(named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666));
+            named = TemporaryPrefix(m_base) + RandomLetters();
+            file.Reset(::openat(m_dir.get(), named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666));
             if (file.get() < 0 && errno != EEXIST)
                 break;
         }
@@ -293,47 +334,84 @@ bool Save::Replace(bool& inPlace) {
     }
     const auto discard = [&](int error) {
         if (!named.empty())
-            ::unlink(named.c_str());
+            ::unlinkat(m_dir.get(), named.c_str(), 0);
         return Fail(error);
     };
     if (m_exists && !CopyOwnerAndAttributes(file.get())) {
         if (!named.empty())
-            ::unlink(named.c_str());
+            ::unlinkat(m_dir.get(), named.c_str(), 0);
         return inPlace = true, false;
     }
     if (!WriteAll(file.get(), m_bytes, false) || ::fsync(file.get()) != 0)
         return discard(errno);
-    return Commit(file.get(), named);
+    if (!Commit(file.get(), named))
+        return false;
+    // A copy that a save in place killed earlier left of the replaced file is of no use now.
+    if (m_exists)
+        RemoveSaveBackup(m_before);
+    return true;
 }
 
-// Writes the target over its old content without truncating it first: a kill leaves the old
-// content, the new one, or the new one followed by the end of a longer old one.
+// Reads the whole file open as `fd` from its start, at most kMaxReadBytes.
+bool ReadWhole(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+        if (at > kMaxReadBytes) {
+            errno = EFBIG;
+            return false;
+        }
+    }
+}
+
+// Writes the target over its old content without truncating it first, with a copy of the old
+// content kept until the new one is synced: a kill leaves the copy, which readers take instead.
 bool Save::WriteInPlace() {
-    Descriptor file(::open(m_target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    Descriptor file(::openat(m_dir.get(), m_base.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     struct stat opened {};
     if (file.get() < 0)
-        return Fail(errno);
+        return errno == ELOOP ? Fail(ELOOP, QStringLiteral("it is a symbolic link")) : Fail(errno);
     if (::fstat(file.get(), &opened) != 0 || opened.st_dev != m_before.st_dev ||
         opened.st_ino != m_before.st_ino)
         return Fail(ENODEV, QStringLiteral("it is not a regular file"));
-    QByteArray old;
-    QString unreadable;
-    const bool hasOld =
-        ReadRegularFile(FileNameFromBytes(QByteArray::fromStdString(m_target)), old, &unreadable);
+    // A copy left by an earlier save that was killed holds the content this file last had whole.
+    std::string old;
+    if (const std::optional<QByteArray> kept = SaveBackupContent(file.get(), opened)) {
+        old = kept->toStdString();
+    } else {
+        QString why;
+        if (!ReadWhole(file.get(), old))
+            return Fail(errno);
+        if (!WriteSaveBackup(file.get(), opened, old, &why))
+            return Fail(EIO, why);
+    }
     if (WriteAll(file.get(), m_bytes, true) &&
-        ::ftruncate(file.get(), static_cast<off_t>(m_bytes.size())) == 0 && ::fsync(file.get()) == 0)
+        ::ftruncate(file.get(), static_cast<off_t>(m_bytes.size())) == 0 && ::fsync(file.get()) == 0) {
+        RemoveSaveBackup(opened);
         return true;
+    }
     const int error = errno;
-    if (hasOld &&
-        WriteAll(file.get(), std::string_view(old.constData(), static_cast<std::size_t>(old.size())), true))
-        (void)(::ftruncate(file.get(), old.size()) == 0 && ::fsync(file.get()) == 0);
+    if (WriteAll(file.get(), old, true) && ::ftruncate(file.get(), static_cast<off_t>(old.size())) == 0 &&
+        ::fsync(file.get()) == 0)
+        RemoveSaveBackup(opened);
     return Fail(error);
 }
 
 void Save::SyncFolder() {
-    // Some file systems cannot sync a folder; the rename is then as durable as they make it.
+    // The new file has its name: the save is made. A folder that cannot be synced (or a file
+    // system that cannot sync one) leaves the rename as durable as the file system makes it.
     if (::fsync(m_dir.get()) != 0 && errno != EINVAL && errno != EROFS)
-        Fail(errno);
+        std::fprintf(stderr, "kepiro: warning: %s: the folder could not be synced after saving: %s\n",
+                     m_target.c_str(), std::strerror(errno));
 }
 
 // Removes our temporary files that saves killed before their commit left behind. A younger one
@@ -352,7 +430,7 @@ void Save::RemoveLeftovers() {
         struct stat status;
         if (IsOurTemporary(entry->d_name, prefix) &&
             ::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_mtime <= now - kLeftoverAge)
+            S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_mtime <= now - kLeftoverAge)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
@@ -376,7 +454,7 @@ bool Save::Run() {
             return Fail(EBUSY, QStringLiteral("it keeps changing while being saved"));
     }
     // A file that cannot be written is left as it is, as an editor leaves it.
-    if (m_exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (m_exists && ::faccessat(m_dir.get(), m_base.c_str(), W_OK, AT_EACCESS) != 0)
         return Fail(errno);
     bool inPlace = false;
     if (!Replace(inPlace) && !inPlace)
@@ -386,13 +464,13 @@ bool Save::Run() {
     if (!inPlace)
         SyncFolder();
     RemoveLeftovers();
-    return m_failure.error == 0;
+    return true;
 }
 
 } // namespace
 
-bool SafeSave(const QByteArray& name, std::string_view bytes, QString* reason) {
-    Save save(name, bytes);
+bool SafeSave(const QByteArray& name, std::string_view bytes, QString* reason, SaveKind kind) {
+    Save save(name, bytes, kind);
     if (save.Run())
         return true;
     if (reason)

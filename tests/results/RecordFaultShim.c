@@ -7,7 +7,10 @@
 //     fsync    fsync and fdatasync
 //     rename   rename, renameat, renameat2
 //     link     linkat, link (how an unnamed temporary file gets its name)
-// A fault without times fires on every call. ERRNO is ENOSPC, EIO or EACCES.
+//     open     opening a file that is there for reading
+//     read     read and pread
+//     dirsync  fsync of a folder (the fsync fault takes files and folders alike)
+// A fault without times fires on every call. ERRNO is ENOSPC, EIO, EACCES or EMFILE.
 //   KEPIRO_TRACE_FILE  when set, each fsync, rename and link below the folder that gets through is
 //                      appended to this file as a line: "fsync file", "fsync folder", "rename",
 //                      "link"
@@ -23,8 +26,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum { kTmpfile, kWrite, kShort, kFsync, kRename, kLink, kCalls };
-static const char* const kNames[kCalls] = {"tmpfile", "write", "short", "fsync", "rename", "link"};
+enum { kTmpfile, kWrite, kShort, kFsync, kRename, kLink, kOpen, kRead, kDirSync, kCalls };
+static const char* const kNames[kCalls] = {"tmpfile", "write", "short", "fsync", "rename",
+                                           "link",    "open",  "read",  "dirsync"};
 
 struct Fault {
     int error; // 0: no fault
@@ -60,6 +64,7 @@ static void Setup(void) {
                 continue;
             faults[call].error = strcmp(error, "EIO") == 0      ? EIO
                                  : strcmp(error, "EACCES") == 0 ? EACCES
+                                 : strcmp(error, "EMFILE") == 0 ? EMFILE
                                                                 : ENOSPC;
             faults[call].left = times ? atoi(times) : -1;
         }
@@ -110,8 +115,26 @@ static mode_t ModeOf(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
 }
 
+// The path a call relative to the folder `dir` names.
+static const char* AtPath(int dir, const char* path, char* buffer, size_t size) {
+    if (!path || path[0] == '/' || dir == AT_FDCWD)
+        return path;
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dir);
+    const ssize_t length = readlink(link, buffer, size - 1);
+    if (length <= 0)
+        return path;
+    snprintf(buffer + length, size - (size_t)length, "/%s", path);
+    return buffer;
+}
+
 static int FailOpen(const char* path, int flags) {
-    const int error = Fire(kTmpfile, CreatesTemporary(flags) && Below(path));
+    int error = Fire(kTmpfile, CreatesTemporary(flags) && Below(path));
+    if (!error && !(flags & O_CREAT) && (flags & O_ACCMODE) == O_RDONLY && !(flags & O_DIRECTORY) &&
+        (flags & O_TMPFILE) != O_TMPFILE) {
+        struct stat status;
+        error = Fire(kOpen, Below(path) && stat(path, &status) == 0 && S_ISREG(status.st_mode));
+    }
     errno = error ? error : errno;
     return error;
 }
@@ -135,7 +158,8 @@ typedef int (*OpenAtCall)(int, const char*, int, ...);
         va_start(args, flags);                                                                               \
         const mode_t mode = ModeOf(flags, args);                                                             \
         va_end(args);                                                                                        \
-        if (FailOpen(path, flags))                                                                           \
+        char full[4096];                                                                                     \
+        if (FailOpen(AtPath(dir, path, full, sizeof full), flags))                                           \
             return -1;                                                                                       \
         return ((OpenAtCall)Next(#name))(dir, path, flags, mode);                                            \
     }
@@ -186,6 +210,31 @@ ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
     return ((ssize_t(*)(int, const void*, size_t, off_t))Next("pwrite64"))(fd, data, (size_t)allowed, offset);
 }
 
+static int FailRead(int fd) {
+    const int error = Fire(kRead, FdBelow(fd));
+    if (error)
+        errno = error;
+    return error;
+}
+
+ssize_t read(int fd, void* data, size_t count) {
+    if (FailRead(fd))
+        return -1;
+    return ((ssize_t(*)(int, void*, size_t))Next("read"))(fd, data, count);
+}
+
+ssize_t pread(int fd, void* data, size_t count, off_t offset) {
+    if (FailRead(fd))
+        return -1;
+    return ((ssize_t(*)(int, void*, size_t, off_t))Next("pread"))(fd, data, count, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t count, off_t offset) {
+    if (FailRead(fd))
+        return -1;
+    return ((ssize_t(*)(int, void*, size_t, off_t))Next("pread64"))(fd, data, count, offset);
+}
+
 static void Trace(const char* what) {
     const char* path = getenv("KEPIRO_TRACE_FILE");
     if (!path)
@@ -213,8 +262,13 @@ static int FailCall(int call, int applies) {
     return error;
 }
 
+static int IsFolder(int fd) {
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 int fsync(int fd) {
-    if (FailCall(kFsync, FdBelow(fd)))
+    if (FailCall(kFsync, FdBelow(fd)) || FailCall(kDirSync, FdBelow(fd) && IsFolder(fd)))
         return -1;
     TraceSync(fd);
     return ((int (*)(int))Next("fsync"))(fd);
@@ -236,26 +290,32 @@ int rename(const char* from, const char* to) {
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) {
-    if (FailCall(kRename, Below(to)))
+    char full[4096];
+    const char* target = AtPath(toDir, to, full, sizeof full);
+    if (FailCall(kRename, Below(target)))
         return -1;
-    if (Below(to))
+    if (Below(target))
         Trace("rename");
     return ((int (*)(int, const char*, int, const char*))Next("renameat"))(fromDir, from, toDir, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
-    if (FailCall(kRename, Below(to)))
+    char full[4096];
+    const char* target = AtPath(toDir, to, full, sizeof full);
+    if (FailCall(kRename, Below(target)))
         return -1;
-    if (Below(to))
+    if (Below(target))
         Trace("rename");
     return ((int (*)(int, const char*, int, const char*, unsigned))Next("renameat2"))(fromDir, from, toDir,
                                                                                       to, flags);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
-    if (FailCall(kLink, Below(to)))
+    char full[4096];
+    const char* target = AtPath(toDir, to, full, sizeof full);
+    if (FailCall(kLink, Below(target)))
         return -1;
-    if (Below(to))
+    if (Below(target))
         Trace("link");
     return ((int (*)(int, const char*, int, const char*, int))Next("linkat"))(fromDir, from, toDir, to,
                                                                               flags);

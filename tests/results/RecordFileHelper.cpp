@@ -8,7 +8,15 @@
 //                                                   saves k/k for k = 1, 2, ... printing "saved k";
 //                                                   with seconds, stops after them and prints "saved k"
 //   record_file_helper fulldisk <folder>            the full-disk cases on a 64 KB file system
+//   record_file_helper drill <quiz> <count>         a drill: loads, answers question 1 once, saves;
+//                                                   prints the loaded counts
+//   record_file_helper show <file>                  prints the file as the program reads it
+//   record_file_helper pair <quiz> <record> <quiz text> <record text>
+//                                                   saves a quiz and its record as a pair
+#include "platform/FileName.h"
+#include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/QuizRecordPair.h"
 
 #include <QFile>
 #include <cerrno>
@@ -197,6 +205,37 @@ int main(int argc, char** argv) {
             std::printf("saved %d\n", k);
             std::fflush(stdout);
         }
+    }
+    if (command == "drill" && argc == 4) {
+        CKEPIRODoc doc;
+        doc.SetPathName(QFile::decodeName(argv[2]));
+        doc.m_nCount = std::atoi(argv[3]);
+        doc.LoadAnswerRecord();
+        std::string counts;
+        for (const AnswerStat& stat : doc.m_pStats)
+            counts += (counts.empty() ? "" : " ") + std::to_string(stat.m_nCorrect) + "/" +
+                      std::to_string(stat.m_nAsked);
+        std::printf("%s\n", counts.c_str());
+        if (!doc.m_pStats.empty())
+            ++doc.m_pStats[0].m_nAsked;
+        doc.SaveAnswerRecord();
+        return 0;
+    }
+    if (command == "show" && argc == 3) {
+        QByteArray bytes;
+        QString reason;
+        if (!ReadRegularFile(FileNameFromBytes(argv[2]), bytes, &reason)) {
+            std::fprintf(stderr, "%s\n", reason.toUtf8().constData());
+            return 1;
+        }
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+        return 0;
+    }
+    if (command == "pair" && argc == 6) {
+        QString reason;
+        const PairSaveOutcome outcome = SaveQuizPair({argv[2], argv[4], argv[3], std::string(argv[5])}, &reason);
+        std::printf("%s\n", outcome == PairSaveOutcome::Saved ? "saved" : reason.toUtf8().constData());
+        return 0;
     }
     if (command == "fulldisk" && argc == 3)
         return FullDisk(argv[2]);

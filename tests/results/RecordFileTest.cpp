@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -46,6 +47,7 @@ namespace {
 const QString kCreate = QStringLiteral("正解率を記録するファイルを作成します");
 const QString kCannotCreate = QStringLiteral("ファイルを作れませんでした");
 const QString kCannotSave = QStringLiteral("正解率ファイルに保存できませんでした");
+const QString kCannotRead = QStringLiteral("正解率ファイル「q.hkd」を読めませんでした");
 const QByteArray kOld = "'hkd2\r\n1/2\r\n3/4\r\n";
 const QByteArray kNew = "'hkd2\r\n5/6\r\n7/8\r\n";
 
@@ -110,6 +112,19 @@ QStringList Listing(const QString& folder) {
                                   QDir::Name);
 }
 
+// The messages without the reason each failure names in brackets; a failure without one is kept
+// whole, so that it shows.
+QStringList Heads(const QStringList& messages) {
+    QStringList heads;
+    for (const QString& message : messages)
+        heads << (message.startsWith(kCreate) ? message : message.section(QStringLiteral("（"), 0, 0));
+    return heads;
+}
+
+bool NamesAReason(const QString& message) {
+    return message == kCreate || message.contains(QStringLiteral("（"));
+}
+
 TEST(RecordFile, FailingFileCallsKeepTheOldRecordAndSaySo) {
     struct Case {
         const char* fault;
@@ -152,7 +167,9 @@ TEST(RecordFile, FailingFileCallsKeepTheOldRecordAndSaySo) {
                                      : RunHelper({"load", dir.filePath("q.kwz"), "2"}, {}, environment);
         ASSERT_TRUE(run.finished) << c.fault;
         EXPECT_EQ(run.exitCode, 0) << c.fault;
-        EXPECT_EQ(run.messages, c.messages) << c.fault;
+        EXPECT_EQ(Heads(run.messages), c.messages) << c.fault;
+        for (const QString& message : run.messages)
+            EXPECT_TRUE(NamesAReason(message)) << c.fault << ": " << message.toStdString();
         EXPECT_EQ(Read(record), c.after.isEmpty() ? QByteArray("(missing)") : c.after) << c.fault;
         EXPECT_EQ(Listing(dir.path()), c.after.isEmpty() ? QStringList{} : QStringList{"q.hkd"})
             << c.fault << ": no partial file, no temporary file is left";
@@ -185,6 +202,20 @@ QStringList UnprivilegedWrapper(QString& reason) {
     return wrapper;
 }
 
+// Gives a file to the user nobody, as whom the helper runs: a record is only ever written when it is
+// the user's own.
+void GiveToNobody(const QString& path) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+// A data folder that the user nobody can write, for the copies kept while a file is written in place.
+QStringList NobodysDataFolder(const QTemporaryDir& dir) {
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    return {"XDG_DATA_HOME=" + dir.path()};
+}
+
 TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
     QString reason;
     const QStringList wrapper = UnprivilegedWrapper(reason);
@@ -196,6 +227,10 @@ TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
     const QString locked = dir.filePath("locked"), open = dir.filePath("open");
     Write(locked + "/q.hkd", kOld);
     Write(open + "/q.hkd", kOld);
+    GiveToNobody(locked + "/q.hkd");
+    GiveToNobody(open + "/q.hkd");
+    QTemporaryDir data;
+    const QStringList environment = NobodysDataFolder(data);
     ::chmod(dir.path().toLocal8Bit(), 0755);
     ::chmod((locked + "/q.hkd").toLocal8Bit(), 0666);
     ::chmod(locked.toLocal8Bit(), 0555);
@@ -205,7 +240,7 @@ TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
     ASSERT_EQ(::stat((locked + "/q.hkd").toLocal8Bit(), &before), 0);
 
     // A folder that takes no new file: the writable record is rewritten in place.
-    HelperRun run = RunHelper({"save", locked + "/q.hkd", "5/6", "7/8"}, wrapper);
+    HelperRun run = RunHelper({"save", locked + "/q.hkd", "5/6", "7/8"}, wrapper, environment);
     EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('\n').toStdString();
     EXPECT_EQ(Read(locked + "/q.hkd"), kNew);
     struct stat after;
@@ -216,19 +251,19 @@ TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
     Write(locked + "/q.hkd", kOld);
     run = RunHelper(
         {"save", locked + "/q.hkd", "5/6", "7/8"}, wrapper,
-        {"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + locked, "KEPIRO_FAULT=write:ENOSPC:1"});
-    EXPECT_EQ(run.messages, QStringList{kCannotSave});
+        environment + QStringList{"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + locked, "KEPIRO_FAULT=write:ENOSPC:1"});
+    EXPECT_EQ(Heads(run.messages), QStringList{kCannotSave});
     EXPECT_EQ(Read(locked + "/q.hkd"), kOld);
 
     // A new record cannot be made there.
     run = RunHelper({"load", locked + "/n.kwz", "2"}, wrapper);
-    EXPECT_EQ(run.messages, (QStringList{kCreate, kCannotCreate}));
+    EXPECT_EQ(Heads(run.messages), (QStringList{kCreate, kCannotCreate}));
     EXPECT_EQ(run.out, "0/0 0/0");
     EXPECT_EQ(Listing(locked), QStringList{"q.hkd"});
 
     // A read-only record in a writable folder stays as it is.
     run = RunHelper({"save", open + "/q.hkd", "5/6", "7/8"}, wrapper);
-    EXPECT_EQ(run.messages, QStringList{kCannotSave});
+    EXPECT_EQ(Heads(run.messages), QStringList{kCannotSave});
     EXPECT_EQ(Read(open + "/q.hkd"), kOld);
     EXPECT_EQ(Listing(open), QStringList{"q.hkd"});
 
@@ -257,7 +292,7 @@ TEST(RecordFile, FullDiskKeepsTheOldRecord) {
         "== space again",
         "space again: record as expected, other files 0",
     };
-    EXPECT_EQ(run.messages, expected) << run.messages.join('\n').toStdString();
+    EXPECT_EQ(Heads(run.messages), expected) << run.messages.join('\n').toStdString();
 }
 
 TEST(RecordFile, PipesDevicesAndFoldersAreNeitherReadNorReplaced) {
@@ -300,10 +335,11 @@ TEST(RecordFile, PipesDevicesAndFoldersAreNeitherReadNorReplaced) {
         HelperRun run = RunHelper({"load", dir.filePath("q.kwz"), "2"});
         ASSERT_TRUE(run.finished) << c.name << ": the drill start hangs";
         EXPECT_EQ(run.out, "0/0 0/0") << c.name;
-        EXPECT_EQ(run.messages, (QStringList{kCreate, kCannotCreate})) << c.name;
+        // Something is there: it is not a missing record, so nothing is made in its place.
+        EXPECT_EQ(Heads(run.messages), QStringList{kCannotRead}) << c.name;
         run = RunHelper({"save", record, "5/6", "7/8"});
         ASSERT_TRUE(run.finished) << c.name << ": the save hangs";
-        EXPECT_EQ(run.messages, QStringList{kCannotSave}) << c.name;
+        EXPECT_EQ(Heads(run.messages), QStringList{kCannotSave}) << c.name;
         EXPECT_TRUE(c.unchanged(record)) << c.name;
         EXPECT_EQ(Listing(dir.path()), c.listing) << c.name;
     }
@@ -333,13 +369,21 @@ struct KillTrials {
     int kills = 0, complete = 0, leftovers = 0, strangers = 0;
 };
 
+// With `environment`, the saver runs in it, and the record is read as the program reads it, by the
+// helper under the same wrapper.
 KillTrials KillSavesAtRandomMoments(const QString& record, int count, const QStringList& wrapper,
-                                    std::chrono::seconds duration) {
+                                    std::chrono::seconds duration, const QStringList& environment = {}) {
     KillTrials trials;
     const QString folder = QFileInfo(record).path();
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < duration) {
         QProcess saver;
+        if (!environment.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const QString& entry : environment)
+                env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+            saver.setProcessEnvironment(env);
+        }
         const QStringList arguments{"saveloop", record, QString::number(count)};
         if (wrapper.isEmpty())
             saver.start(QStringLiteral(RECORD_FILE_HELPER), arguments);
@@ -354,7 +398,8 @@ KillTrials KillSavesAtRandomMoments(const QString& record, int count, const QStr
         saver.kill();
         saver.waitForFinished();
         ++trials.kills;
-        const QByteArray bytes = Read(record);
+        const QByteArray bytes =
+            environment.isEmpty() ? Read(record) : RunHelper({"show", record}, wrapper, environment).out.toLatin1() + "\r\n";
         trials.complete += IsCompleteRecord(bytes, count);
         EXPECT_TRUE(IsCompleteRecord(bytes, count))
             << "after kill " << trials.kills << ": " << bytes.left(40).constData();
@@ -398,23 +443,26 @@ TEST(RecordFile, SavesKilledAtAnyMomentLeaveACompleteRecord) {
 }
 
 // Where the folder takes no new file the record is written over in place: a kill then leaves the
-// old or the new content, never an empty or partial record.
+// old or the new content as every reader sees it (a torn file is read from the copy the save
+// kept), never an empty, partial or mixed record, even for a record of 5,000 questions.
 TEST(RecordFile, SavesInPlaceKilledAtAnyMomentLeaveACompleteRecord) {
     QString reason;
     const QStringList wrapper = UnprivilegedWrapper(reason);
     if (!reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    constexpr int kCount = 400;
-    QTemporaryDir dir;
+    constexpr int kCount = 5000;
+    QTemporaryDir dir, data;
     const QString locked = dir.filePath("locked"), record = locked + "/q.hkd";
     ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
     Write(record, UniformRecord(kCount, 0));
+    GiveToNobody(record);
     ::chmod(dir.path().toLocal8Bit(), 0755);
     ::chmod(record.toLocal8Bit(), 0666);
     ::chmod(locked.toLocal8Bit(), 0555);
     struct stat before {};
     ASSERT_EQ(::stat(record.toLocal8Bit(), &before), 0);
-    const KillTrials trials = KillSavesAtRandomMoments(record, kCount, wrapper, std::chrono::seconds(10));
+    const KillTrials trials =
+        KillSavesAtRandomMoments(record, kCount, wrapper, std::chrono::seconds(10), NobodysDataFolder(data));
     std::printf("%d saves in place killed, %d records complete afterwards\n", trials.kills, trials.complete);
     struct stat after {};
     ASSERT_EQ(::stat(record.toLocal8Bit(), &after), 0);
@@ -501,8 +549,8 @@ TEST(RecordFile, TheFolderIsSyncedAfterTheRecordTakesItsName) {
     EXPECT_EQ(Read(record), kNew);
 }
 
-// A record shared in a group's folder keeps its group, mode and extended attributes; one whose
-// owner the saving user cannot give a new file is written in place, so its owner stays too.
+// A record shared in a group's folder keeps its group, mode and extended attributes; another user's
+// record in a folder others can write is never the user's to write, even where the user may.
 TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a record another owner needs root";
@@ -524,7 +572,7 @@ TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
     HelperRun run = RunHelper({"save", shared, "5/6", "7/8"}, member);
     EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('\n').toStdString();
     run = RunHelper({"save", others, "5/6", "7/8"}, member);
-    EXPECT_TRUE(run.messages.isEmpty()) << run.messages.join('\n').toStdString();
+    EXPECT_EQ(run.messages, QStringList{kCannotSave + QStringLiteral("（it belongs to another user）")});
     struct stat status {};
     ASSERT_EQ(::stat(shared.toLocal8Bit(), &status), 0);
     EXPECT_EQ(Read(shared), kNew);
@@ -532,7 +580,7 @@ TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
     EXPECT_EQ(status.st_gid, users->gr_gid);
     EXPECT_EQ(status.st_mode & 07777, 0664u);
     ASSERT_EQ(::stat(others.toLocal8Bit(), &status), 0);
-    EXPECT_EQ(Read(others), kNew);
+    EXPECT_EQ(Read(others), kOld);
     EXPECT_EQ(status.st_uid, 0u);
     EXPECT_EQ(status.st_gid, 0u);
     EXPECT_EQ(status.st_mode & 07777, 0666u);
@@ -544,6 +592,129 @@ TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
         std::printf("this file system keeps no user attributes: that part is not checked\n");
     }
     EXPECT_EQ(Listing(dir.path()), (QStringList{"others.hkd", "shared.hkd"}));
+}
+
+// Only a missing record is a new one. A record that is there but cannot be opened or read (an I/O
+// error, no descriptor left) is neither made anew nor written over at the drill's end: the learner
+// is told why, and the counts on disk stay.
+TEST(RecordFile, ARecordThatCannotBeReadAtTheStartIsNotWrittenOver) {
+    const QByteArray record = "'hkd2\r\n7/9\r\n8/9\r\n";
+    const char* faults[] = {"open:EIO:1", "open:EMFILE:1", "read:EIO:1"};
+    for (const char* fault : faults) {
+        QTemporaryDir dir;
+        Write(dir.filePath("q.hkd"), record);
+        const HelperRun run = RunHelper({"drill", dir.filePath("q.kwz"), "2"}, {},
+                                        {"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + dir.path(),
+                                         QStringLiteral("KEPIRO_FAULT=") + fault});
+        ASSERT_TRUE(run.finished) << fault;
+        EXPECT_EQ(Heads(run.messages), (QStringList{kCannotRead, kCannotSave})) << fault;
+        const QString reason = QString::fromLatin1(fault).contains("EMFILE") ? "Too many open files" : "Input/output error";
+        ASSERT_FALSE(run.messages.isEmpty());
+        EXPECT_TRUE(run.messages[0].contains(reason)) << run.messages[0].toStdString();
+        EXPECT_EQ(Read(dir.filePath("q.hkd")), record) << fault;
+        EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"}) << fault;
+    }
+}
+
+// Once the new file has its name the save is made: a folder that cannot be synced afterwards is a
+// warning, and neither the record nor the editor's pair save is rolled back.
+TEST(RecordFile, AFolderSyncFailingAfterTheRenameIsAWarningNotAFailure) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath("q.hkd"), quiz = dir.filePath("q.kwz");
+    Write(record, kOld);
+    Write(quiz, "old quiz\n");
+    const QStringList environment{"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + dir.path(),
+                                  "KEPIRO_FAULT=dirsync:EIO"};
+    HelperRun run = RunHelper({"save", record, "5/6", "7/8"}, {}, environment);
+    ASSERT_EQ(run.messages.size(), 1);
+    EXPECT_TRUE(run.messages[0].startsWith("kepiro: warning: ")) << run.messages[0].toStdString();
+    EXPECT_EQ(Read(record), kNew);
+    run = RunHelper({"pair", quiz, record, "new quiz\n", QString::fromLatin1(kOld)}, {}, environment);
+    EXPECT_EQ(run.out, "saved");
+    EXPECT_EQ(Read(quiz), "new quiz\n");
+    EXPECT_EQ(Read(record), kOld);
+    EXPECT_EQ(Listing(dir.path()), (QStringList{"q.hkd", "q.kwz"}));
+}
+
+// A record with another name (a hard link) stays one file with both names; a record without an
+// ACL in a folder with a default ACL gets no access it did not have, one with an ACL keeps it.
+TEST(RecordFile, HardLinksAndAclsAreKept) {
+    QTemporaryDir dir;
+    const QByteArray record = QFile::encodeName(dir.filePath("q.hkd")), other = QFile::encodeName(dir.filePath("copy.hkd"));
+    Write(dir.filePath("q.hkd"), kOld);
+    ASSERT_EQ(::link(record.constData(), other.constData()), 0);
+    ASSERT_TRUE(SafeSave(record, kNew.toStdString(), nullptr, SaveKind::SideFile));
+    EXPECT_EQ(Read(dir.filePath("copy.hkd")), kNew);
+    struct stat one {}, two {};
+    ASSERT_EQ(::stat(record.constData(), &one), 0);
+    ASSERT_EQ(::stat(other.constData(), &two), 0);
+    EXPECT_EQ(one.st_ino, two.st_ino);
+    EXPECT_EQ(one.st_nlink, 2u);
+    ASSERT_EQ(::unlink(other.constData()), 0);
+
+    // A default ACL granting the user nobody read and write on every new file of the folder.
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    const Entry entries[] = {{0x01, 7, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    QByteArray acl(4, '\0');
+    acl[0] = 2;
+    acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    if (::setxattr(QFile::encodeName(dir.path()).constData(), "system.posix_acl_default", acl.constData(),
+                   static_cast<std::size_t>(acl.size()), 0) != 0)
+        GTEST_SKIP() << "this file system keeps no ACLs";
+    ASSERT_EQ(::chmod(record.constData(), 0600), 0);
+    ASSERT_TRUE(SafeSave(record, kOld.toStdString(), nullptr, SaveKind::SideFile));
+    ASSERT_EQ(::stat(record.constData(), &one), 0);
+    EXPECT_EQ(one.st_mode & 07777, 0600u);
+    EXPECT_LT(::getxattr(record.constData(), "system.posix_acl_access", nullptr, 0), 0) << "no ACL was added";
+    // A record that has an ACL of its own keeps it.
+    acl[4 + 2 * sizeof(Entry) + 2] = 4; // the group's entry reads only
+    ASSERT_EQ(::setxattr(record.constData(), "system.posix_acl_access", acl.constData(),
+                         static_cast<std::size_t>(acl.size()), 0), 0);
+    ASSERT_TRUE(SafeSave(record, kNew.toStdString(), nullptr, SaveKind::SideFile));
+    EXPECT_EQ(::getxattr(record.constData(), "system.posix_acl_access", nullptr, 0), acl.size());
+    EXPECT_EQ(Read(dir.filePath("q.hkd")), kNew);
+}
+
+// A file the user names may be a link the user made, but a link that another user put in a folder
+// others can write is refused, and a file the program derives is never written through a link.
+TEST(RecordFile, LinksAreFollowedOnlyWhereNoOtherUserCanHavePutThem) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a link another owner needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool linkOfAnother;
+        SaveKind kind;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the user's link in the user's folder", 0755, false, SaveKind::Output, true},
+        {"the user's link in a shared folder", 0777, false, SaveKind::Output, true},
+        {"another's link in the user's folder", 0755, true, SaveKind::Output, true},
+        {"another's link in a group's folder", 0775, true, SaveKind::Output, false},
+        {"another's link in a shared folder", 01777, true, SaveKind::Output, false},
+        {"the user's link as a side file", 0755, false, SaveKind::SideFile, false},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir, elsewhere;
+        const QString target = elsewhere.filePath("target"), link = dir.filePath("out.csv");
+        Write(target, kOld);
+        ASSERT_TRUE(QFile::link(target, link));
+        ::chmod(QFile::encodeName(dir.path()).constData(), c.folderMode);
+        if (c.linkOfAnother) {
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        QString reason;
+        EXPECT_EQ(SafeSave(QFile::encodeName(link), kNew.toStdString(), &reason, c.kind), c.followed) << c.name;
+        EXPECT_EQ(Read(target), c.followed ? kNew : kOld) << c.name;
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
+        EXPECT_EQ(reason.isEmpty(), c.followed) << c.name;
+    }
 }
 
 } // namespace
