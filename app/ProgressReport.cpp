@@ -22,7 +22,15 @@ int PrintQuizStats(const QString& path, QTextStream& out) {
         return read;
 
     std::vector<AnswerStat> stats;
-    ReadAnswerRecord(AnswerRecordFileName(absolute), static_cast<int>(doc.m_pQuestions.size()), stats);
+    // A command that shows counts writes nothing, not even a cut-off pair save's record.
+    const RecordReading reading = ReadAnswerRecord(AnswerRecordFileName(absolute), absolute,
+                                                   static_cast<int>(doc.m_pQuestions.size()), stats,
+                                                   RecordAccess::ReadOnly);
+    if (reading.outcome == RecordReading::Unreadable) {
+        std::fprintf(stderr, "kepiro: %s: the record cannot be read: %s\n", ShownFileName(path).toUtf8().constData(),
+                     reading.reason.toLocal8Bit().constData());
+        return 2;
+    }
     out << "no\tcorrect\tasked\trate\tquestion\n";
     for (const QuestionFigures& row : QuestionFiguresOf(doc.m_pQuestions, stats)) {
         // A tab inside the question would start a column of its own.

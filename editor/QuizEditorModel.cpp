@@ -338,7 +338,16 @@ bool QuizEditorModel::Save(const QString& path, QString* reason) {
     if (m_bOnDisk && target == m_strPath) {
         const std::string record = AnswerRecordFileName(target);
         std::vector<AnswerStat> stored;
-        if (ReadAnswerRecord(record, StoredCount(), stored)) {
+        const RecordReading reading =
+            ReadAnswerRecord(record, target, StoredCount(), stored, RecordAccess::MayWrite);
+        // Counts that could not be read are not written over, nor left behind by a quiz whose
+        // questions moved.
+        if (reading.outcome == RecordReading::Unreadable) {
+            if (reason)
+                *reason = QStringLiteral("正解率ファイルを読めないため、保存しませんでした (%1)").arg(reading.reason);
+            return false;
+        }
+        if (reading.outcome == RecordReading::Read) {
             pair.recordName = QByteArray::fromStdString(record);
             pair.recordBytes = AnswerRecordText(RemapRecord(stored), Count());
         }

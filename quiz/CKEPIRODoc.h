@@ -58,6 +58,9 @@ public:
     std::int32_t m_bBeep = 0;
     std::time_t m_tStart = 0;
     std::string m_strRecordFile;
+    // The record could not be read at the drill start (for another reason than its absence): the
+    // drill's end leaves it as it is rather than write over counts it never saw.
+    bool m_bRecordUnreadable = false;
     std::int32_t m_nRangeTo = 0;
     std::int32_t m_nRangeFrom = 0;
     std::int32_t m_nCount = 0;

@@ -8,28 +8,41 @@
 #include "results/RecordFile.h"
 
 #include <QFileInfo>
-#include <cctype>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <string_view>
 
 namespace {
 
-// Reads the next word (a run of non-blank bytes) into a buffer of 100 bytes: a longer word is cut
-// to its first 99 bytes and the rest of it skipped. Returns false at the end of the file.
-bool ReadWord(std::FILE* file, char (&word)[100]) {
-    int c;
-    while ((c = std::getc(file)) != EOF && std::isspace(c))
-        ;
-    if (c == EOF)
-        return false;
-    std::size_t length = 0;
-    do {
-        if (length < sizeof word - 1)
-            word[length++] = static_cast<char>(c);
-    } while ((c = std::getc(file)) != EOF && !std::isspace(c));
-    word[length] = '\0';
-    return true;
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
+
+// The record's words (runs of non-blank bytes) one after another; a word longer than 99 bytes is
+// cut to its first 99.
+class Words {
+public:
+    explicit Words(std::string_view text) : m_text(text) {}
+    bool Next(char (&word)[100]) {
+        while (m_at < m_text.size() && IsBlank(m_text[m_at]))
+            ++m_at;
+        if (m_at == m_text.size())
+            return false;
+        std::size_t length = 0;
+        for (; m_at < m_text.size() && !IsBlank(m_text[m_at]); ++m_at)
+            if (length < sizeof word - 1)
+                word[length++] = m_text[m_at];
+        word[length] = '\0';
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_at = 0;
+};
 
 // Reads "correct/asked" from the start of the word: whatever follows the two numbers is ignored, so
 // "3/5x" holds 3 of 5. A word without two numbers, and a negative count, gives zero counts.
@@ -40,8 +53,28 @@ AnswerStat ReadEntry(const char* word, int index) {
     return {correct, asked, index};
 }
 
-bool WriteRecord(const std::string& fileName, const std::vector<AnswerStat>& stats, int count) {
-    return RecordFile::Write(fileName, AnswerRecordText(stats, count));
+// Reads the counts of a record's text into `stats`; false when the text is not a record.
+bool ParseRecord(std::string_view text, std::vector<AnswerStat>& stats) {
+    Words words(text);
+    char word[100];
+    if (!words.Next(word) || std::strncmp(word, "'hkd", 4) != 0)
+        return false;
+    int stored = 0;
+    std::sscanf(word + 4, "%9d", &stored);
+    const std::size_t entries = std::min(stats.size(), static_cast<std::size_t>(std::max(0, stored)));
+    for (std::size_t i = 0; i < entries && words.Next(word); ++i)
+        stats[i] = ReadEntry(word, static_cast<int>(i));
+    return true;
+}
+
+QString Shown(const std::string& fileName) {
+    const QString name = FileNameFromBytes(QByteArray::fromStdString(fileName));
+    return ShownFileName(name.mid(name.lastIndexOf('/') + 1));
+}
+
+// The reason after a message, in the program's brackets.
+QString Because(const QString& reason) {
+    return reason.isEmpty() ? QString() : QStringLiteral("（") + reason + QStringLiteral("）");
 }
 
 } // namespace
@@ -60,54 +93,96 @@ void CKEPIRODoc::LoadAnswerRecord() {
     if (!GetPathName().isEmpty() || m_strRecordFile.empty())
         m_strRecordFile = AnswerRecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
 
-    if (ReadAnswerRecord(m_strRecordFile, m_nCount, m_pStats))
+    const RecordReading reading = ReadAnswerRecord(m_strRecordFile, GetPathName(), m_nCount, m_pStats,
+                                                   RecordAccess::MayWrite);
+    if (!reading.notice.isEmpty())
+        ShowMessage(reading.notice);
+    m_bRecordUnreadable = reading.outcome == RecordReading::Unreadable;
+    if (reading.outcome == RecordReading::Read)
         return;
+    if (m_bRecordUnreadable) {
+        ShowMessage(QStringLiteral("正解率ファイル「%1」を読めませんでした%2。このドリルの結果はそのファイルに保存しません")
+                        .arg(Shown(m_strRecordFile), Because(reading.reason)));
+        return;
+    }
 
     ShowMessage(QStringLiteral("正解率を記録するファイルを作成します"));
-    if (!WriteRecord(m_strRecordFile, m_pStats, m_nCount))
-        ShowMessage(QStringLiteral("ファイルを作れませんでした"));
+    QString reason;
+    if (!RecordFile::Write(m_strRecordFile, AnswerRecordText(m_pStats, m_nCount), &reason))
+        ShowMessage(QStringLiteral("ファイルを作れませんでした") + Because(reason));
 }
 
 void CKEPIRODoc::SaveAnswerRecord() {
-    if (!WriteRecord(m_strRecordFile, m_pStats,
-                     static_cast<int>(std::min<std::size_t>(m_pStats.size(), std::max(0, m_nCount)))))
-        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした"));
+    if (m_bRecordUnreadable) {
+        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした") +
+                    Because(QStringLiteral("ドリルの開始時に読めなかったため")));
+        return;
+    }
+    QString reason;
+    if (!RecordFile::Write(m_strRecordFile,
+                           AnswerRecordText(m_pStats, static_cast<int>(std::min<std::size_t>(
+                                                          m_pStats.size(), std::max(0, m_nCount)))),
+                           &reason))
+        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした") + Because(reason));
 }
 
 // The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
-// ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself.
+// ".hkd". A name without ".kwz" gets ".hkd" appended, so the record is never the quiz itself. Where
+// another file of the folder has the same name in lower case (Test.kwz beside test.kwz), the quiz
+// whose name is not in lower case keeps its exact case in its record's name (Test.hkd), so that
+// the two never share counts; a quiz alone under its name keeps the lower-case record it had.
 std::string AnswerRecordFileName(const QString& quizPath) {
     const QFileInfo info(AbsoluteFileName(quizPath));
     // The quiz's name may hold bytes that are not UTF-8: the record's name keeps them.
-    std::string name = FileNameLower(FileNameBytes(info.fileName()).toStdString());
+    const std::string exact = FileNameBytes(info.fileName()).toStdString();
+    const std::string lower = FileNameLower(exact);
+    const std::string folder = FileNameBytes(info.absolutePath()).toStdString();
+    bool keepCase = false;
+    if (exact != lower)
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (entry->d_name != exact && FileNameLower(entry->d_name) == lower) {
+                    keepCase = true;
+                    break;
+                }
+            ::closedir(dir);
+        }
+    std::string name = keepCase ? exact : lower;
     bool replaced = false;
-    for (std::size_t at = name.find(".kwz"); at != std::string::npos; at = name.find(".kwz", at + 4)) {
+    for (std::size_t at = lower.find(".kwz"); at != std::string::npos; at = lower.find(".kwz", at + 4)) {
         name.replace(at, 4, ".hkd");
         replaced = true;
     }
     if (!replaced)
         name += ".hkd";
-    return FileNameBytes(info.absolutePath()).toStdString() + "/" + name;
+    return folder + "/" + name;
 }
 
-bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats) {
+RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& quizPath, int count,
+                               std::vector<AnswerStat>& stats, RecordAccess access) {
     stats.assign(static_cast<std::size_t>(std::max(0, count)), AnswerStat{});
     for (std::size_t i = 0; i < stats.size(); ++i)
         stats[i].m_nIndex = static_cast<int>(i);
+    RecordReading reading;
     // A quiz editor's save cut off between the quiz and its record is finished first.
-    FinishQuizRecordPair(recordFile);
-    std::FILE* file = RecordFile::OpenForReading(recordFile);
-    if (!file)
-        return false;
-    char word[100];
-    const bool isRecord = ReadWord(file, word) && std::strncmp(word, "'hkd", 4) == 0;
-    if (isRecord) {
-        int stored = 0;
-        std::sscanf(word + 4, "%9d", &stored);
-        const std::size_t entries = std::min(stats.size(), static_cast<std::size_t>(std::max(0, stored)));
-        for (std::size_t i = 0; i < entries && ReadWord(file, word); ++i)
-            stats[i] = ReadEntry(word, static_cast<int>(i));
+    const PairNote note = FinishQuizRecordPair(recordFile, quizPath, count, access);
+    if (!note.notice.isEmpty()) {
+        const std::string noteName = "." + Shown(recordFile).toStdString() + ".kepiro-pair";
+        reading.notice = QStringLiteral("保存メモ「%1」は使いませんでした%2").arg(QString::fromStdString(noteName), Because(note.notice));
+        std::fprintf(stderr, "kepiro: %s: the note %s was left alone: %s\n", recordFile.c_str(), noteName.c_str(),
+                     note.notice.toLocal8Bit().constData());
     }
-    std::fclose(file);
-    return isRecord;
+    if (note.record) {
+        reading.outcome = ParseRecord(*note.record, stats) ? RecordReading::Read : RecordReading::NotARecord;
+        return reading;
+    }
+    QByteArray bytes;
+    int error = 0;
+    if (!RecordFile::Read(recordFile, bytes, error, &reading.reason)) {
+        reading.outcome = error == ENOENT ? RecordReading::Missing : RecordReading::Unreadable;
+        return reading;
+    }
+    const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    reading.outcome = ParseRecord(text, stats) ? RecordReading::Read : RecordReading::NotARecord;
+    return reading;
 }

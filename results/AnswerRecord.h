@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quiz/AnswerStat.h"
+#include "results/QuizRecordPair.h"
 
 #include <QString>
 #include <string>
@@ -9,12 +10,26 @@
 // The record file that belongs to a quiz file, beside it.
 std::string AnswerRecordFileName(const QString& quizPath);
 
-// Reads a record file as the drill start does, for a quiz of `count` questions, without creating or
-// waiting on anything: a missing file, one that is not a regular file and one without the record's
-// first line read as all zero. Returns whether a record was read. The one change it may make: a
-// quiz editor's save that was cut off between the quiz and the record is finished first
-// (results/QuizRecordPair.h).
-bool ReadAnswerRecord(const std::string& recordFile, int count, std::vector<AnswerStat>& stats);
+// What reading a record found.
+struct RecordReading {
+    enum Outcome {
+        Read,       // the counts are the record's
+        Missing,    // there is no record: all zero
+        NotARecord, // a file without the record's first line: all zero, as with no record
+        Unreadable, // it is there but could not be read (an I/O error, a link, another user's
+                    // file): all zero, and the record must not be written over
+    };
+    Outcome outcome = Missing;
+    QString reason; // Unreadable: why, as the system's error text
+    QString notice; // a pair note beside it that was left alone, and why (also on standard error)
+};
+
+// Reads the record file of the quiz `quizPath` for `count` questions, without creating or waiting
+// on anything. The one change it may make with MayWrite: a quiz editor's save that was cut off
+// between the quiz and the record is finished first (results/QuizRecordPair.h); ReadOnly finishes
+// it in memory only.
+RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& quizPath, int count,
+                               std::vector<AnswerStat>& stats, RecordAccess access);
 
 // The record's bytes for the first `count` entries of `stats`: the header line, then one line
 // "correct/asked" per question, each ending CR LF.

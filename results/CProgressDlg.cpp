@@ -82,7 +82,8 @@ std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc) {
     const std::string recordFile =
         doc.m_strRecordFile.empty() ? AnswerRecordFileName(doc.GetPathName()) : doc.m_strRecordFile;
     std::vector<AnswerStat> stats;
-    ReadAnswerRecord(recordFile, static_cast<int>(doc.m_pQuestions.size()), stats);
+    ReadAnswerRecord(recordFile, doc.GetPathName(), static_cast<int>(doc.m_pQuestions.size()), stats,
+                     RecordAccess::ReadOnly);
     return stats;
 }
 

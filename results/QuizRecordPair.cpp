@@ -6,6 +6,10 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdint>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,13 +50,13 @@ PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason) {
     const QByteArray note = NoteName(pair.recordName);
     const std::string noteText = std::string(kNoteTag) + quizBase.toStdString() + "\n" +
                                  Digest(pair.quizBytes).toStdString() + "\n" + *pair.recordBytes;
-    if (!SafeSave(note, noteText, reason))
+    if (!SafeSave(note, noteText, reason, SaveKind::SideFile))
         return PairSaveOutcome::QuizNotSaved;
     if (!SafeSave(pair.quizName, pair.quizBytes, reason)) {
         RemoveNote(note);
         return PairSaveOutcome::QuizNotSaved;
     }
-    if (SafeSave(pair.recordName, *pair.recordBytes, reason)) {
+    if (SafeSave(pair.recordName, *pair.recordBytes, reason, SaveKind::SideFile)) {
         RemoveNote(note);
         return PairSaveOutcome::Saved;
     }
@@ -69,25 +73,88 @@ PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason) {
     return PairSaveOutcome::QuizNotPutBack;
 }
 
-void FinishQuizRecordPair(const std::string& recordName) {
+namespace {
+
+// A record exactly as the program writes it for `count` questions: "'hkdN", then N lines
+// "correct/asked", each line ending CR LF.
+bool IsRecordOf(std::string_view text, int count) {
+    const std::string head = "'hkd" + std::to_string(count) + "\r\n";
+    if (text.substr(0, head.size()) != head)
+        return false;
+    std::size_t at = head.size();
+    for (int line = 0; line < count; ++line) {
+        for (int part = 0; part < 2; ++part) {
+            const std::size_t digits = at;
+            while (at < text.size() && at - digits < 10 && text[at] >= '0' && text[at] <= '9')
+                ++at;
+            if (at == digits || at >= text.size() || text[at] != (part == 0 ? '/' : '\r'))
+                return false;
+            ++at;
+        }
+        if (at >= text.size() || text[at++] != '\n')
+            return false;
+    }
+    return at == text.size();
+}
+
+} // namespace
+
+PairNote FinishQuizRecordPair(const std::string& recordName, const QString& quizPath, int count,
+                              RecordAccess access) {
     const QByteArray record = QByteArray::fromStdString(recordName);
     const QByteArray note = NoteName(record);
+    PairNote result;
     QByteArray text;
-    if (!ReadRegularFile(FileNameFromBytes(note), text))
-        return;
+    QString why;
+    int error = 0;
+    // A note is never larger than its header and the record of `count` questions it carries.
+    struct stat noteStatus {};
+    const std::int64_t bound = 4096 + 26 * std::int64_t{std::max(0, count)};
+    if (::lstat(note.constData(), &noteStatus) == 0 && S_ISREG(noteStatus.st_mode) && noteStatus.st_size > bound)
+        return {std::nullopt, QStringLiteral("it is larger than a note of this quiz can be")};
+    if (!ReadSideFile(note, text, &why, &error)) {
+        if (error != ENOENT)
+            result.notice = why;
+        return result;
+    }
+    const auto refuse = [&](const QString& reason) {
+        result.notice = reason;
+        return result;
+    };
     // The tag, the quiz's name, the digest of its new content, then the record.
     const std::string_view view = View(text);
     const std::size_t nameEnd = view.find('\n', kNoteTag.size());
     const std::size_t digestEnd = nameEnd == std::string_view::npos ? nameEnd : view.find('\n', nameEnd + 1);
-    if (view.substr(0, kNoteTag.size()) == kNoteTag && digestEnd != std::string_view::npos) {
-        const QByteArray quiz =
-            record.left(record.lastIndexOf('/') + 1) +
-            QByteArray(view.data() + kNoteTag.size(), static_cast<qsizetype>(nameEnd - kNoteTag.size()));
-        const std::string_view digest = view.substr(nameEnd + 1, digestEnd - nameEnd - 1);
-        QByteArray quizBytes;
-        if (ReadRegularFile(FileNameFromBytes(quiz), quizBytes) && View(Digest(View(quizBytes))) == digest &&
-            !SafeSave(record, view.substr(digestEnd + 1)))
-            return; // the note stays for the next reader
+    if (view.substr(0, kNoteTag.size()) != kNoteTag || digestEnd == std::string_view::npos)
+        return refuse(QStringLiteral("it is not a note of this program"));
+    const std::string_view named = view.substr(kNoteTag.size(), nameEnd - kNoteTag.size());
+    const QByteArray quizFile = FileNameBytes(quizPath);
+    const QByteArray quizBase = quizFile.mid(quizFile.lastIndexOf('/') + 1);
+    if (named.empty() || named.find('/') != std::string_view::npos || named == "." || named == ".." ||
+        named != View(quizBase) || quizFile.left(quizFile.lastIndexOf('/') + 1) != record.left(record.lastIndexOf('/') + 1))
+        return refuse(QStringLiteral("it names another quiz"));
+    struct stat status {};
+    if (::lstat(record.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()))
+        return refuse(QStringLiteral("the record beside it is not a file of the user's own"));
+    QByteArray quizBytes;
+    if (!ReadRegularFile(quizPath, quizBytes))
+        return result;
+    const std::string_view digest = view.substr(nameEnd + 1, digestEnd - nameEnd - 1);
+    if (View(Digest(View(quizBytes))) != digest) {
+        // The quiz never got the content the note was made for: the record on disk is its own.
+        if (access == RecordAccess::MayWrite)
+            RemoveNote(note);
+        return result;
     }
-    RemoveNote(note);
+    const std::string_view body = view.substr(digestEnd + 1);
+    if (!IsRecordOf(body, count))
+        return refuse(QStringLiteral("the record it holds does not fit the quiz"));
+    result.record = std::string(body);
+    if (access == RecordAccess::ReadOnly)
+        return result;
+    if (!SafeSave(record, body, &why, SaveKind::SideFile))
+        result.notice = QStringLiteral("the record could not be written from it: ") + why; // the note stays
+    else
+        RemoveNote(note);
+    return result;
 }

@@ -30,7 +30,22 @@ enum class PairSaveOutcome {
 // `reason` says why a save failed, as the system's error text.
 PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason = nullptr);
 
-// Completes a pair save that was cut off, for the record named `recordName`: when its note is there
-// and the quiz holds the content the note names, the record is written from the note; the note is
-// removed either way. Does nothing, at the cost of one failed open, when there is no note.
-void FinishQuizRecordPair(const std::string& recordName);
+// How a reader of a record may touch the disk: the commands that only show counts write nothing.
+enum class RecordAccess { ReadOnly, MayWrite };
+
+// What a pair note beside a record gave: the record the quiz on disk goes with, when a pair save
+// was cut off; and, when a note was there but left alone, why (for a message).
+struct PairNote {
+    std::optional<std::string> record;
+    QString notice;
+};
+
+// Completes a pair save that was cut off, for the record named `recordName` of the quiz `quizPath`
+// of `count` questions. The quiz's folder may be shared, so the note is used only when it and the
+// record (if there is one) are regular files of the user's own, it names this very quiz by a plain
+// name, the quiz holds the content it names, and it carries a well-formed record of `count`
+// questions of bounded size; any other note is left alone and reported. With MayWrite the record
+// is written from a good note and the note removed (also one whose quiz never got its new content);
+// ReadOnly gives the record in memory only. Costs one failed open when there is no note.
+PairNote FinishQuizRecordPair(const std::string& recordName, const QString& quizPath, int count,
+                              RecordAccess access);

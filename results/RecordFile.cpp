@@ -1,17 +1,16 @@
 #include "results/RecordFile.h"
 
-#include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeSave.h"
 
 namespace RecordFile {
 
-std::FILE* OpenForReading(const std::string& fileName) {
-    return OpenRegularFile(FileNameFromBytes(QByteArray::fromStdString(fileName)));
+bool Read(const std::string& fileName, QByteArray& bytes, int& error, QString* reason) {
+    return ReadSideFile(QByteArray::fromStdString(fileName), bytes, reason, &error);
 }
 
-bool Write(const std::string& fileName, const std::string& text) {
-    return SafeSave(QByteArray::fromStdString(fileName), text);
+bool Write(const std::string& fileName, const std::string& text, QString* reason) {
+    return SafeSave(QByteArray::fromStdString(fileName), text, reason, SaveKind::SideFile);
 }
 
 } // namespace RecordFile

@@ -1,19 +1,23 @@
 #pragma once
 
-#include <cstdio>
+#include <QByteArray>
+#include <QString>
 #include <string>
 
-// The answer record file on disk, free of any widget. Only a regular file, or a symbolic link to
-// one, is ever read or written: a pipe, a device or a folder where the record belongs is left alone.
+// The answer record file on disk, free of any widget. The record lies in the quiz's folder, which
+// others may write: it is only read or written as a regular file of the user's own, never through
+// a symbolic link; a pipe, a device, a folder or another user's file where the record belongs is
+// left alone.
 namespace RecordFile {
 
-// Opens the record for reading without ever blocking; null when it is missing, unreadable or not a
-// regular file. The caller closes it.
-std::FILE* OpenForReading(const std::string& fileName);
+// Reads the record's bytes. On failure `error` is ENOENT when there is no record; any other error
+// (a link, another user's file, an I/O error) comes with `reason`.
+bool Read(const std::string& fileName, QByteArray& bytes, int& error, QString* reason);
 
 // Replaces the record's content with `text` through the program's one safe save: a failed or
 // interrupted save, or one made at the same time by another program, keeps a complete record.
-// Returns false, with the old record as it was (or no record, when there was none), when it fails.
-bool Write(const std::string& fileName, const std::string& text);
+// Returns false, with the old record as it was (or no record, when there was none) and `reason`,
+// when it fails.
+bool Write(const std::string& fileName, const std::string& text, QString* reason = nullptr);
 
 } // namespace RecordFile

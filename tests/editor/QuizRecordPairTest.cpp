@@ -75,7 +75,8 @@ TEST(QuizRecordPair, SavesKilledAtAnyMomentLeaveAPairThatAgrees) {
         ++kills;
         finishedFromNote += QFile::exists(dir.filePath(".q.hkd.kepiro-pair"));
         std::vector<AnswerStat> stats;
-        ASSERT_TRUE(ReadAnswerRecord(record.toStdString(), 1, stats));
+        ASSERT_EQ(ReadAnswerRecord(record.toStdString(), quiz, 1, stats, RecordAccess::MayWrite).outcome,
+                  RecordReading::Read);
         const QByteArray bytes = ReadFile(quiz);
         const QByteArray head = bytes.left(bytes.indexOf('\n'));
         ASSERT_EQ(head, "quiz " + QByteArray::number(stats[0].m_nCorrect)) << "after kill " << kills;

@@ -4,6 +4,7 @@
 #include "quiz/CKEPIRODoc.h"
 #include "support/ModalHelper.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -159,19 +160,80 @@ TEST_F(AnswerRecord, SaveRemovesOnlyItsOwnOldTemporaryFiles) {
               expected);
 }
 
-TEST_F(AnswerRecord, ARecordReachedThroughASymbolicLinkStaysALink) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("kept"));
-    Write("kept/real.hkd", "'hkd2\r\n1/2\r\n3/4\r\n");
-    ASSERT_TRUE(QFile::link(Path("kept/real.hkd"), Path("q.hkd")));
-    EXPECT_TRUE(LoadFor("q.kwz", 2).isEmpty());
-    EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{1, 2, 0}, {3, 4, 1}}));
-    doc.m_pStats[1].m_nAsked = 5;
-    MessageBoxRecorder messages;
-    doc.SaveAnswerRecord();
-    EXPECT_TRUE(messages.texts.isEmpty());
-    EXPECT_EQ(QFileInfo(Path("q.hkd")).symLinkTarget(), Path("kept/real.hkd"));
-    EXPECT_EQ(Read("kept/real.hkd"), "'hkd2\r\n1/2\r\n3/5\r\n");
-    EXPECT_EQ(QDir(Path("kept")).entryList(QDir::Files), QStringList{"real.hkd"});
+// The quiz's folder may be shared: a link where the record belongs, or a pair note that is not the
+// one this program left for this quiz, is never written through nor used. Every case drills (loads
+// and saves) and checks that the file a link leads to, the record and the note keep their bytes.
+TEST_F(AnswerRecord, LinksAndNotesInASharedFolderChangeNoFile) {
+    const QByteArray quiz = "a quiz of two questions\n";
+    const QByteArray record = "'hkd2\r\n1/2\r\n3/4\r\n";
+    const QByteArray noted = "'hkd2\r\n9/9\r\n9/9\r\n";
+    const QByteArray digest = QCryptographicHash::hash(quiz, QCryptographicHash::Sha256).toHex();
+    const auto note = [&](const QByteArray& name, const QByteArray& body) {
+        return "kepiro-pair 1\n" + name + "\n" + digest + "\n" + body;
+    };
+    struct Case {
+        const char* name;
+        bool link;        // q.hkd is a link to the user's own kept/victim
+        QByteArray note;  // empty: none
+        bool noteUsed;    // the note is the program's own for this quiz: the record becomes its body
+    };
+    const Case cases[] = {
+        {"link to the user's own file", true, {}, false},
+        {"link and a good note", true, note("q.kwz", noted), false},
+        {"note naming another quiz", false, note("other.kwz", noted), false},
+        {"note naming a quiz elsewhere", false, note("../elsewhere/q.kwz", noted), false},
+        {"note with an empty body", false, note("q.kwz", ""), false},
+        {"note with a record of another count", false, note("q.kwz", "'hkd1\r\n9/9\r\n"), false},
+        {"note with a malformed record", false, note("q.kwz", "'hkd2\r\n9/9\r\nrm -rf ~\r\n"), false},
+        {"huge note", false, note("q.kwz", noted + QByteArray(8 << 20, 'x')), false},
+        {"the program's own note", false, note("q.kwz", noted), true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const auto path = [&](const char* name) { return folder.filePath(QString::fromUtf8(name)); };
+        const auto put = [&](const char* name, const QByteArray& bytes) {
+            QFile file(path(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        const auto bytes = [&](const char* name) {
+            QFile file(path(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        };
+        ASSERT_TRUE(QDir(folder.path()).mkdir("kept"));
+        put("q.kwz", quiz);
+        put("other.kwz", quiz);
+        put("kept/victim", record);
+        if (c.link)
+            ASSERT_TRUE(QFile::link(path("kept/victim"), path("q.hkd")));
+        else
+            put("q.hkd", record);
+        if (!c.note.isEmpty())
+            put(".q.hkd.kepiro-pair", c.note);
+
+        doc.SetPathName(path("q.kwz"));
+        doc.m_nCount = 2;
+        MessageBoxRecorder messages;
+        doc.LoadAnswerRecord();
+        doc.m_pStats[0].m_nAsked += 1;
+        doc.SaveAnswerRecord();
+        EXPECT_EQ(bytes("kept/victim"), record) << c.name;
+        if (c.link) {
+            EXPECT_TRUE(QFileInfo(path("q.hkd")).isSymLink()) << c.name;
+            ASSERT_FALSE(messages.texts.isEmpty()) << c.name;
+            EXPECT_TRUE(messages.texts.last().startsWith(kCannotSave)) << c.name;
+            EXPECT_TRUE(messages.texts.join(' ').contains("symbolic link")) << c.name;
+        } else if (c.noteUsed) {
+            EXPECT_EQ(bytes("q.hkd"), "'hkd2\r\n9/10\r\n9/9\r\n") << c.name;
+            EXPECT_EQ(bytes(".q.hkd.kepiro-pair"), "(missing)") << c.name;
+            EXPECT_TRUE(messages.texts.isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(bytes("q.hkd"), "'hkd2\r\n1/3\r\n3/4\r\n") << c.name << ": the record as it was, plus the drill";
+            EXPECT_EQ(bytes(".q.hkd.kepiro-pair"), c.note) << c.name << ": the note is left alone";
+            ASSERT_FALSE(messages.texts.isEmpty()) << c.name;
+            EXPECT_TRUE(messages.texts.first().contains(".q.hkd.kepiro-pair")) << c.name;
+        }
+    }
 }
 
 TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
@@ -202,6 +264,15 @@ TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
               QFile::encodeName(QDir::currentPath()).toStdString() + "/\x83\x65\x83\x58\x83\x67.hkd");
     QDir::setCurrent(current);
 
+    // Two quizzes whose names differ only in case each keep their own counts: the one not in lower
+    // case gets a record of its exact case; a quiz alone under its name keeps its lower-case record.
+    QTemporaryDir cased;
+    for (const char* name : {"Test.kwz", "test.kwz", "Solo.KWZ"})
+        QFile(cased.filePath(name)).open(QIODevice::WriteOnly);
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Test.kwz")), QFile::encodeName(cased.filePath("Test.hkd")).toStdString());
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("test.kwz")), QFile::encodeName(cased.filePath("test.hkd")).toStdString());
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Solo.KWZ")), QFile::encodeName(cased.filePath("solo.hkd")).toStdString());
+
     // After a new-document command the record stays the loaded quiz's own.
     doc.OnNewDocument();
     LoadFor("ignored", 1);
@@ -217,7 +288,7 @@ TEST_F(AnswerRecord, ReportsFilesItCannotWriteAndKeepsTheOldOne) {
     {
         MessageBoxRecorder messages;
         doc.LoadAnswerRecord();
-        EXPECT_EQ(messages.texts, (QStringList{kCreate, kCannotCreate}));
+        EXPECT_EQ(messages.texts, (QStringList{kCreate, kCannotCreate + QStringLiteral("（No such file or directory）")}));
     }
     EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{0, 0, 0}, {0, 0, 1}}));
 
@@ -228,7 +299,7 @@ TEST_F(AnswerRecord, ReportsFilesItCannotWriteAndKeepsTheOldOne) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("q.hkd"));
     MessageBoxRecorder messages;
     doc.SaveAnswerRecord();
-    EXPECT_EQ(messages.texts, QStringList{kCannotSave});
+    EXPECT_EQ(messages.texts, QStringList{kCannotSave + QStringLiteral("（it is not a regular file）")});
     EXPECT_EQ(Stats()[0], (std::array<int, 3>{1, 2, 0})) << "the counters stay in memory";
 }
 

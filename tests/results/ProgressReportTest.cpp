@@ -2,6 +2,7 @@
 #include "results/DrillHistory.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -59,6 +60,56 @@ protected:
 
     QTemporaryDir dir;
 };
+
+// Showing counts writes nothing: a pair save cut off before its record was written is finished in
+// memory only, and a note that is not the program's own for this quiz, or a record that is a link,
+// changes no file (here a link to a file of the user's, as an attacker's link to ~/.bashrc would).
+TEST_F(Report, StatsWritesNothingAndTrustsNoNoteOfAnother) {
+    const QString quiz = WriteQuiz("quiz.kwz");
+    QFile quizFile(quiz);
+    ASSERT_TRUE(quizFile.open(QIODevice::ReadOnly));
+    const QByteArray digest = QCryptographicHash::hash(quizFile.readAll(), QCryptographicHash::Sha256).toHex();
+    const QByteArray record = "'hkd3\r\n2/3\r\n0/0\r\n1/8\r\n", noted = "'hkd3\r\n9/9\r\n9/9\r\n9/9\r\n";
+    const auto note = [&](const QByteArray& name, const QByteArray& body) {
+        return "kepiro-pair 1\n" + name + "\n" + digest + "\n" + body;
+    };
+    struct Case {
+        const char* name;
+        bool link;
+        QByteArray note;
+        const char* firstRow; // empty: the command fails
+    };
+    const Case cases[] = {
+        {"the program's own note", false, note("quiz.kwz", noted), "1\t9\t9\t100.0"},
+        {"a note naming another quiz", false, note("other.kwz", noted), "1\t2\t3\t66.7"},
+        {"a note naming a quiz elsewhere", false, note("../x/quiz.kwz", noted), "1\t2\t3\t66.7"},
+        {"a note with an empty body", false, note("quiz.kwz", ""), "1\t2\t3\t66.7"},
+        {"a record that is a link, with a good note", true, note("quiz.kwz", noted), ""},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(dir.filePath("quiz.hkd"));
+        Write("victim", record);
+        if (c.link)
+            ASSERT_TRUE(QFile::link(dir.filePath("victim"), dir.filePath("quiz.hkd")));
+        else
+            Write("quiz.hkd", record);
+        Write("other.kwz", "");
+        Write(".quiz.hkd.kepiro-pair", c.note);
+        const Outcome result = Run({"--stats", "quiz.kwz"});
+        if (*c.firstRow) {
+            EXPECT_EQ(result.exitCode, 0) << c.name << result.err.constData();
+            EXPECT_TRUE(result.out.split('\n').value(1).startsWith(c.firstRow)) << c.name << result.out.constData();
+        } else {
+            EXPECT_EQ(result.exitCode, 2) << c.name;
+            EXPECT_TRUE(result.err.contains("symbolic link")) << c.name << result.err.constData();
+        }
+        EXPECT_EQ(Read("victim"), record) << c.name;
+        EXPECT_EQ(Read(".quiz.hkd.kepiro-pair"), c.note) << c.name;
+        if (!c.link) {
+            EXPECT_EQ(Read("quiz.hkd"), record) << c.name;
+        }
+    }
+}
 
 TEST_F(Report, StatsPrintsEveryQuestionInQuizOrderFromTheRecord) {
     WriteQuiz("quiz.kwz");

@@ -649,7 +649,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
         EXPECT_EQ(answers[3 + i].question, questions[i] + 1) << i;
     }
     std::vector<AnswerStat> onDisk;
-    ReadAnswerRecord(QFile::encodeName(folder.filePath(QStringLiteral("five.hkd"))).toStdString(), 5, onDisk);
+    ReadAnswerRecord(QFile::encodeName(folder.filePath(QStringLiteral("five.hkd"))).toStdString(),
+                     folder.filePath(QStringLiteral("five.kwz")), 5, onDisk, RecordAccess::ReadOnly);
     std::vector<AnswerStat> expected;
     {
         // The record before the practice, plus the answers the history holds since.
@@ -658,7 +659,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(recordBefore);
         copy.close();
-        ReadAnswerRecord(QFile::encodeName(copy.fileName()).toStdString(), 5, expected);
+        ReadAnswerRecord(QFile::encodeName(copy.fileName()).toStdString(), scratch.filePath(QStringLiteral("before.kwz")),
+                         5, expected, RecordAccess::ReadOnly);
     }
     for (std::size_t i = 3; i < answers.size(); ++i) {
         ++expected[static_cast<std::size_t>(answers[i].question - 1)].m_nAsked;

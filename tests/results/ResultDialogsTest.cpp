@@ -240,7 +240,7 @@ TEST_F(FinishedDrill, UnwritableRecordIsReportedAndTheDialogStillOpens) {
         Click(d, 2);
     });
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("正解率ファイルに保存できませんでした")});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("正解率ファイルに保存できませんでした（No such file or directory）")});
 }
 
 TEST_F(FinishedDrill, DrillStoppedBeforeItsFirstAnswerScoresZero) {
