@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace MemoryModel {
@@ -26,8 +27,10 @@ int Grade(Rating rating) {
     return static_cast<int>(rating);
 }
 
+// (1 + kFactor * t / S)^-0.5, as a square root: folding a long history spends its time here.
+static_assert(kDecay == -0.5);
 double Forgetting(double days, double stability) {
-    return std::pow(1 + kFactor * days / stability, kDecay);
+    return 1 / std::sqrt(1 + kFactor * days / stability);
 }
 
 // D0(G) = w4 - e^(w5 (G - 1)) + 1: 7.19 after Again, 3.22 after Easy.
@@ -35,12 +38,19 @@ double InitialDifficulty(Rating rating) {
     return ClampDifficulty(w[4] - std::exp(w[5] * (Grade(rating) - 1)) + 1);
 }
 
+// The factors of the formulas that depend on the weights alone.
+const double kEasyDifficulty = InitialDifficulty(Rating::Easy);
+const double kRecallScale = std::exp(w[8]);
+const double kSameDayGood = std::exp(w[17] * w[18]);
+const double kSameDay[4] = {std::exp(w[17] * (-2 + w[18])), std::exp(w[17] * (-1 + w[18])), kSameDayGood,
+                            std::exp(w[17] * (1 + w[18]))};
+
 // Again raises the difficulty by 2 w6 and Easy lowers it by w6, less the nearer it already is to
 // 10; then it is drawn by w7 towards the initial difficulty of Easy.
 double NextDifficulty(double difficulty, Rating rating) {
     const double delta = -w[6] * (Grade(rating) - 3);
     const double damped = difficulty + delta * (10 - difficulty) / 9;
-    return ClampDifficulty(w[7] * InitialDifficulty(Rating::Easy) + (1 - w[7]) * damped);
+    return ClampDifficulty(w[7] * kEasyDifficulty + (1 - w[7]) * damped);
 }
 
 // A recall multiplies the stability, the more the lower the chance of recall was, the easier the
@@ -48,7 +58,7 @@ double NextDifficulty(double difficulty, Rating rating) {
 double StabilityAfterRecall(double stability, double difficulty, double recall, Rating rating) {
     const double hardPenalty = rating == Rating::Hard ? w[15] : 1;
     const double easyBonus = rating == Rating::Easy ? w[16] : 1;
-    return stability * (std::exp(w[8]) * (11 - difficulty) * std::pow(stability, -w[9]) *
+    return stability * (kRecallScale * (11 - difficulty) * std::pow(stability, -w[9]) *
                             (std::exp(w[10] * (1 - recall)) - 1) * hardPenalty * easyBonus +
                         1);
 }
@@ -58,19 +68,18 @@ double StabilityAfterRecall(double stability, double difficulty, double recall, 
 double StabilityAfterLapse(double stability, double difficulty, double recall) {
     const double relearnt = w[11] * std::pow(difficulty, -w[12]) * (std::pow(stability + 1, w[13]) - 1) *
                             std::exp(w[14] * (1 - recall));
-    return std::min(relearnt, stability / std::exp(w[17] * w[18]));
+    return std::min(relearnt, stability / kSameDayGood);
 }
 
 // Within a day the stability moves by a factor of the rating alone: up after Good, down after Again.
 double SameDayStability(double stability, Rating rating) {
-    return stability * std::exp(w[17] * (Grade(rating) - 3 + w[18]));
+    return stability * kSameDay[Grade(rating) - 1];
 }
 
 } // namespace
 
 MemoryState Review(const MemoryState& state, Rating rating, std::int64_t time) {
     MemoryState next;
-    next.lastReview = std::max(time, state.lastReview);
     next.reviews = state.reviews + 1;
     if (state.reviews == 0) {
         next.lastReview = time;
@@ -79,6 +88,7 @@ MemoryState Review(const MemoryState& state, Rating rating, std::int64_t time) {
         return next;
     }
     const std::int64_t elapsed = std::max<std::int64_t>(0, time - state.lastReview);
+    next.lastReview = state.lastReview + elapsed;
     next.difficulty = NextDifficulty(state.difficulty, rating);
     if (elapsed < kSecondsPerDay) {
         next.stability = ClampStability(SameDayStability(state.stability, rating));
@@ -119,47 +129,38 @@ std::int64_t NextDue(const MemoryState& state, double targetRetention) {
 
 std::unordered_map<std::int64_t, MemoryState> States(std::span<const QuestionAnswer> answers) {
     // Each question gets a number in order of first appearance; a counting sort by that number
-    // then groups the answers while keeping their given order, which is usually already by time.
+    // then lays each question's answers side by side in the order given, which is usually already
+    // the order of time.
     std::unordered_map<std::int64_t, std::uint32_t> numbers;
     std::vector<std::uint32_t> numberOf(answers.size());
-    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> starts;
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        const auto [it, added] = numbers.try_emplace(answers[i].question, static_cast<std::uint32_t>(counts.size()));
+        const auto [it, added] = numbers.try_emplace(answers[i].question, static_cast<std::uint32_t>(starts.size()));
         if (added)
-            counts.push_back(0);
+            starts.push_back(0);
         numberOf[i] = it->second;
-        ++counts[it->second];
+        ++starts[it->second];
     }
-    std::vector<std::uint32_t> starts(counts.size() + 1, 0);
-    for (std::size_t q = 0; q < counts.size(); ++q)
-        starts[q + 1] = starts[q] + counts[q];
-    std::vector<std::uint32_t> grouped(answers.size());
+    std::uint32_t total = 0;
+    for (std::uint32_t& start : starts)
+        total += std::exchange(start, total);
+    std::vector<Answer> grouped(answers.size());
     {
-        std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+        std::vector<std::uint32_t> next(starts);
         for (std::size_t i = 0; i < answers.size(); ++i)
-            grouped[next[numberOf[i]]++] = static_cast<std::uint32_t>(i);
+            grouped[next[numberOf[i]]++] = Answer{answers[i].time, answers[i].correct};
     }
-    // By time, then in the order given.
-    const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
-        return answers[a].time != answers[b].time ? answers[a].time < answers[b].time : a < b;
-    };
+    starts.push_back(total);
 
-    std::vector<MemoryState> states(counts.size());
-    for (std::size_t q = 0; q < counts.size(); ++q) {
-        const auto first = grouped.begin() + starts[q];
-        const auto last = grouped.begin() + starts[q + 1];
-        if (!std::is_sorted(first, last, earlier))
-            std::sort(first, last, earlier);
-        MemoryState state;
-        for (auto it = first; it != last; ++it)
-            state = Review(state, answers[*it].correct, answers[*it].time);
-        states[q] = state;
-    }
-
+    const auto earlier = [](const Answer& a, const Answer& b) { return a.time < b.time; };
     std::unordered_map<std::int64_t, MemoryState> result;
     result.reserve(numbers.size());
-    for (const auto& [question, number] : numbers)
-        result.emplace(question, states[number]);
+    for (const auto& [question, number] : numbers) {
+        const std::span<Answer> own(grouped.begin() + starts[number], grouped.begin() + starts[number + 1]);
+        if (!std::is_sorted(own.begin(), own.end(), earlier))
+            std::stable_sort(own.begin(), own.end(), earlier);
+        result.emplace(question, Fold(own));
+    }
     return result;
 }
 

@@ -155,6 +155,11 @@ TEST(MemoryModelTest, AnswerWithinADayUsesTheShortTermFactor) {
     //    = 3.173 * (23.374731 * 0.0363518 + 1) = 5.869142.
     const MemoryState nextDay = MemoryModel::Review(first, true, kT0 + kDay);
     EXPECT_NEAR(nextDay.stability, 5.869142, kTolerance);
+
+    // An answer dated before the last one (a clock set back) counts as given at the same moment.
+    const MemoryState earlier = MemoryModel::Review(first, true, kT0 - 3 * kDay);
+    EXPECT_NEAR(earlier.stability, 4.466858, kTolerance);
+    EXPECT_EQ(earlier.lastReview, kT0);
 }
 
 TEST(MemoryModelTest, FoldAppliesAQuestionsAnswersInTurn) {
