@@ -57,6 +57,7 @@ class Save {
 public:
     Save(const QByteArray& name, std::string_view bytes, SaveKind kind)
         : m_name(name), m_bytes(bytes), m_kind(kind) {}
+    Save(const QByteArray& name, const MakeContent& make, SaveKind kind) : m_name(name), m_make(&make), m_kind(kind) {}
     bool Run();
     const Failure& failure() const { return m_failure; }
 
@@ -80,8 +81,12 @@ private:
     void SyncFolder();
     void RemoveLeftovers();
 
+    bool MakeFromCurrent();
+
     QByteArray m_name;
     std::string_view m_bytes;
+    const MakeContent* m_make = nullptr; // an update: the bytes are made from the content under the lock
+    std::string m_made;
     SaveKind m_kind;
     std::string m_target; // absolute, every link resolved
     std::string m_folder;
@@ -436,6 +441,32 @@ void Save::RemoveLeftovers() {
     ::closedir(dir);
 }
 
+// Makes an update's content from the file as it is now, read under the save's lock.
+bool Save::MakeFromCurrent() {
+    CurrentContent current;
+    current.exists = m_exists;
+    if (m_exists) {
+        std::string bytes;
+        if (const std::optional<QByteArray> kept = m_lock.get() >= 0 ? SaveBackupContent(m_lock.get(), m_before)
+                                                                     : std::nullopt) {
+            current.bytes = *kept;
+            current.read = true;
+        } else if (m_lock.get() >= 0 && ReadWhole(m_lock.get(), bytes)) {
+            current.bytes = QByteArray::fromStdString(bytes);
+            current.read = true;
+        } else {
+            current.error = m_lock.get() >= 0 ? errno : EACCES;
+        }
+    }
+    QString why;
+    std::optional<std::string> made = (*m_make)(current, &why);
+    if (!made)
+        return Fail(ECANCELED, why.isEmpty() ? QString::fromLocal8Bit(std::strerror(ECANCELED)) : why);
+    m_made = std::move(*made);
+    m_bytes = m_made;
+    return true;
+}
+
 bool Save::Run() {
     // The wait for the lock is bounded as a whole: a save whose every lock turns out to be on a file
     // that another save has just replaced waits its turn as long as one that waits on a single lock,
@@ -456,6 +487,8 @@ bool Save::Run() {
     // A file that cannot be written is left as it is, as an editor leaves it.
     if (m_exists && ::faccessat(m_dir.get(), m_base.c_str(), W_OK, AT_EACCESS) != 0)
         return Fail(errno);
+    if (m_make && !MakeFromCurrent())
+        return false;
     bool inPlace = false;
     if (!Replace(inPlace) && !inPlace)
         return false;
@@ -468,6 +501,15 @@ bool Save::Run() {
 }
 
 } // namespace
+
+bool SafeUpdate(const QByteArray& name, const MakeContent& make, QString* reason, SaveKind kind) {
+    Save save(name, make, kind);
+    if (save.Run())
+        return true;
+    if (reason)
+        *reason = save.failure().text;
+    return false;
+}
 
 bool SafeSave(const QByteArray& name, std::string_view bytes, QString* reason, SaveKind kind) {
     Save save(name, bytes, kind);

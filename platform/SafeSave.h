@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // What is written: a file the user named (an output, a quiz saved under a name of the user's), or a
@@ -40,6 +43,24 @@ enum class SaveKind {
 // `reason` then says why, as the system's error text or a short English phrase.
 bool SafeSave(const QByteArray& name, std::string_view bytes, QString* reason = nullptr,
               SaveKind kind = SaveKind::Output);
+
+// The file as an update finds it under the save's lock.
+struct CurrentContent {
+    bool exists = false; // false: there is no file yet
+    bool read = false;   // the bytes are the whole file (or what a cut-off save in place left whole)
+    int error = 0;       // why it could not be read
+    QByteArray bytes;
+};
+
+// Makes the new content from the current one; nothing (and why, in `reason`) to leave the file as
+// it is.
+using MakeContent = std::function<std::optional<std::string>(const CurrentContent& current, QString* reason)>;
+
+// A save whose content depends on what the file holds: `make` runs under the save's lock, after
+// every other program's save of the file, so that two updates at once both count (a record that
+// each drill adds its answers to). Otherwise as SafeSave.
+bool SafeUpdate(const QByteArray& name, const MakeContent& make, QString* reason = nullptr,
+                SaveKind kind = SaveKind::Output);
 
 // The part of a temporary file's name that marks it as one of ours: ".<name>" + this + 6 letters.
 inline constexpr std::string_view kSafeSaveMarker = ".kepiro-save-";

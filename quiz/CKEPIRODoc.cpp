@@ -263,6 +263,7 @@ void CKEPIRODoc::Serialize(CArchive& ar) {
 }
 
 CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
+    const FileIdentity identity = IdentityOf(FileNameBytes(AbsoluteFileName(path)));
     std::FILE* file = OpenRegularFile(path);
     if (!file) {
         ShowMessage(QStringLiteral("%1 を開けませんでした。").arg(ShownFileName(path)));
@@ -284,6 +285,7 @@ CKEPIRODoc::OpenOutcome CKEPIRODoc::OnOpenDocument(const QString& path) {
         return OpenOutcome::Failed;
     }
     SetPathName(path);
+    m_quizIdentity = identity;
     return OpenOutcome::Read;
 }
 

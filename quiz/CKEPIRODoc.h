@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "quiz/AnswerStat.h"
 #include "quiz/QuizQuestion.h"
 
@@ -58,9 +59,12 @@ public:
     std::int32_t m_bBeep = 0;
     std::time_t m_tStart = 0;
     std::string m_strRecordFile;
-    // The record could not be read at the drill start (for another reason than its absence): the
-    // drill's end leaves it as it is rather than write over counts it never saw.
-    bool m_bRecordUnreadable = false;
+    // The counts as the record held them when the drill started: what the drill adds to them is what
+    // its end adds to the record as it is then, so that drills of other programs meanwhile count too.
+    std::vector<AnswerStat> m_pRecordBase;
+    // The quiz file as it was when the questions were read: a drill that ends after it changed puts
+    // its counts on the questions it asked, wherever they stand now.
+    FileIdentity m_quizIdentity;
     std::int32_t m_nRangeTo = 0;
     std::int32_t m_nRangeFrom = 0;
     std::int32_t m_nCount = 0;

@@ -2,11 +2,15 @@
 
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
+#include "platform/LineSource.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizEncoding.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -36,4 +40,31 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
     if (error)
         return CannotRead(path, ReadErrorText(error));
     return doc.m_bLoaded ? 0 : 1;
+}
+
+bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions) {
+    questions.clear();
+    std::FILE* file = OpenRegularFile(path);
+    if (!file)
+        return false;
+    bool read = true;
+    try {
+        const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
+        const int count = ReadQuizCount(lines->ReadLine());
+        read = count >= 1 && count <= CKEPIRODoc::kMaxQuestions;
+        if (read)
+            questions.assign(static_cast<std::size_t>(count), QuizQuestion{});
+        for (int t = 0; read && t < count; ++t) {
+            QuizQuestion& question = questions[static_cast<std::size_t>(t)];
+            read = ReadQuestionRecord(lines->ReadLine(), *lines, question);
+            question.m_nNumber = t;
+        }
+    } catch (const std::bad_alloc&) {
+        read = false;
+    }
+    read = read && !std::ferror(file);
+    std::fclose(file);
+    if (!read)
+        questions.clear();
+    return read;
 }

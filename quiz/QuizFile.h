@@ -1,6 +1,9 @@
 #pragma once
 
+#include "quiz/QuizQuestion.h"
+
 #include <QString>
+#include <vector>
 
 class CKEPIRODoc;
 
@@ -9,3 +12,7 @@ class CKEPIRODoc;
 // reader rejected it ("kwzファイルじゃありません" goes to standard error), 2 when the file cannot be
 // read (a message naming it goes to standard error).
 int ReadQuizFile(const QString& path, CKEPIRODoc& doc);
+
+// The questions of a quiz file as the drill reads them, without the setup dialog and without a
+// word: false when the file cannot be read or the reader rejects it.
+bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions);

@@ -5,6 +5,10 @@
 #include "platform/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/QuizRecordPair.h"
+#include "platform/FileIdentity.h"
+#include "platform/SafeSave.h"
+#include "quiz/QuestionDigest.h"
+#include "quiz/QuizFile.h"
 #include "results/RecordFile.h"
 
 #include <QFileInfo>
@@ -93,37 +97,110 @@ void CKEPIRODoc::LoadAnswerRecord() {
     if (!GetPathName().isEmpty() || m_strRecordFile.empty())
         m_strRecordFile = AnswerRecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
 
-    const RecordReading reading = ReadAnswerRecord(m_strRecordFile, GetPathName(), m_nCount, m_pStats,
+    const RecordReading reading = ReadAnswerRecord(m_strRecordFile, m_strQuestionsPath, m_nCount, m_pStats,
                                                    RecordAccess::MayWrite);
+    m_pRecordBase = m_pStats;
     if (!reading.notice.isEmpty())
         ShowMessage(reading.notice);
-    m_bRecordUnreadable = reading.outcome == RecordReading::Unreadable;
     if (reading.outcome == RecordReading::Read)
         return;
-    if (m_bRecordUnreadable) {
-        ShowMessage(QStringLiteral("正解率ファイル「%1」を読めませんでした%2。このドリルの結果はそのファイルに保存しません")
+    if (reading.outcome == RecordReading::Unreadable) {
+        ShowMessage(QStringLiteral("正解率ファイル「%1」を読めませんでした%2。読めるようになるまで、結果はそのファイルに保存しません")
                         .arg(Shown(m_strRecordFile), Because(reading.reason)));
         return;
     }
 
     ShowMessage(QStringLiteral("正解率を記録するファイルを作成します"));
+    // A record another drill made meanwhile is kept: this drill's end adds to it.
+    const std::string zeros = AnswerRecordText(m_pStats, m_nCount);
     QString reason;
-    if (!RecordFile::Write(m_strRecordFile, AnswerRecordText(m_pStats, m_nCount), &reason))
+    bool madeByAnother = false;
+    const bool made = SafeUpdate(
+        QByteArray::fromStdString(m_strRecordFile),
+        [&](const CurrentContent& current, QString* why) -> std::optional<std::string> {
+            std::vector<AnswerStat> counts(1);
+            madeByAnother = current.read &&
+                            ParseRecord(std::string_view(current.bytes.constData(),
+                                                         static_cast<std::size_t>(current.bytes.size())),
+                                        counts);
+            if (madeByAnother)
+                return std::nullopt;
+            if (current.exists && !current.read) {
+                *why = QString::fromLocal8Bit(std::strerror(current.error));
+                return std::nullopt;
+            }
+            return zeros;
+        },
+        &reason, SaveKind::SideFile);
+    if (!made && !madeByAnother)
         ShowMessage(QStringLiteral("ファイルを作れませんでした") + Because(reason));
 }
 
 void CKEPIRODoc::SaveAnswerRecord() {
-    if (m_bRecordUnreadable) {
-        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした") +
-                    Because(QStringLiteral("ドリルの開始時に読めなかったため")));
+    const int count = static_cast<int>(std::min<std::size_t>(m_pStats.size(), std::max(0, m_nCount)));
+    // What this drill added to the counts it started from, by the questions as it read them.
+    std::vector<AnswerStat> added(static_cast<std::size_t>(count));
+    bool anything = false;
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const AnswerStat base = i < m_pRecordBase.size() ? m_pRecordBase[i] : AnswerStat{};
+        added[i].m_nCorrect = std::max(0, m_pStats[i].m_nCorrect - base.m_nCorrect);
+        added[i].m_nAsked = std::max(0, m_pStats[i].m_nAsked - base.m_nAsked);
+        anything = anything || added[i].m_nAsked || added[i].m_nCorrect;
+    }
+    // Where those questions stand in the quiz as it is now: another program may have moved,
+    // deleted or edited questions during the drill.
+    std::vector<int> places(added.size());
+    for (std::size_t i = 0; i < places.size(); ++i)
+        places[i] = static_cast<int>(i);
+    int nowCount = count;
+    bool moved = false;
+    std::vector<QuizQuestion> now;
+    if (IdentityOf(FileNameBytes(m_strQuestionsPath)) != m_quizIdentity &&
+        ReadQuizQuestions(m_strQuestionsPath, now)) {
+        std::vector<QuizQuestion> drilled(m_pQuestions.begin(), m_pQuestions.begin() + std::min<std::size_t>(count, m_pQuestions.size()));
+        places = PositionsByDigest(QuestionDigests(drilled), QuestionDigests(now));
+        places.resize(added.size(), -1);
+        nowCount = static_cast<int>(now.size());
+        for (std::size_t i = 0; i < places.size() && !moved; ++i)
+            moved = places[i] != static_cast<int>(i) || nowCount != count;
+    }
+    std::vector<AnswerStat> written;
+    QString reason;
+    const bool saved = SafeUpdate(
+        QByteArray::fromStdString(m_strRecordFile),
+        [&](const CurrentContent& current, QString* why) -> std::optional<std::string> {
+            // Counts that cannot be read are not written over.
+            if (current.exists && !current.read) {
+                *why = QString::fromLocal8Bit(std::strerror(current.error));
+                return std::nullopt;
+            }
+            written.assign(static_cast<std::size_t>(nowCount), AnswerStat{});
+            for (std::size_t i = 0; i < written.size(); ++i)
+                written[i].m_nIndex = static_cast<int>(i);
+            if (current.read)
+                ParseRecord(std::string_view(current.bytes.constData(), static_cast<std::size_t>(current.bytes.size())),
+                            written);
+            for (std::size_t i = 0; i < added.size(); ++i)
+                if (places[i] >= 0) {
+                    written[static_cast<std::size_t>(places[i])].m_nCorrect += added[i].m_nCorrect;
+                    written[static_cast<std::size_t>(places[i])].m_nAsked += added[i].m_nAsked;
+                }
+            return AnswerRecordText(written, nowCount);
+        },
+        &reason, SaveKind::SideFile);
+    if (!saved) {
+        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした") + Because(reason));
         return;
     }
-    QString reason;
-    if (!RecordFile::Write(m_strRecordFile,
-                           AnswerRecordText(m_pStats, static_cast<int>(std::min<std::size_t>(
-                                                          m_pStats.size(), std::max(0, m_nCount)))),
-                           &reason))
-        ShowMessage(QStringLiteral("正解率ファイルに保存できませんでした") + Because(reason));
+    // The drill's answers are in the record: a later save (after a review) adds only what follows.
+    if (!moved && written.size() == m_pStats.size()) {
+        m_pStats = written;
+        m_pRecordBase = written;
+    } else {
+        m_pRecordBase = m_pStats;
+    }
+    if (moved && anything)
+        ShowMessage(QStringLiteral("ドリル中に問題ファイルが変更されました。正解率は、出題した問題の今の位置に記録しました"));
 }
 
 // The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into

@@ -6,9 +6,7 @@
 #include "results/HistoryModule.h"
 #include "sound/SoundFile.h"
 
-#include <QCryptographicHash>
 #include <QFileInfo>
-#include <QtEndian>
 #include <algorithm>
 
 int ScorePercent(int nCorrect, int nCount) {
@@ -46,21 +44,6 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore) {
 
 QString DrillQuizPath(const CKEPIRODoc& doc) {
     return doc.GetPathName().isEmpty() ? doc.m_strQuestionsPath : doc.GetPathName();
-}
-
-qint64 QuestionDigest(const QuizQuestion& question) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    // Each text ends with a zero byte, which no text holds, so that no two splits of the same
-    // bytes meet.
-    auto add = [&hash](const std::string& text) {
-        hash.addData(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-        hash.addData(QByteArrayView("\0", 1));
-    };
-    add(question.m_strText);
-    for (const std::string& choice : question.m_strChoice)
-        add(choice);
-    add(std::to_string(question.m_nAnswers));
-    return qFromBigEndian<qint64>(hash.result().constData());
 }
 
 std::vector<DrillAnswer> DrillAnswers(const CKEPIRODoc& doc, const std::vector<std::int32_t>& dontKnow) {

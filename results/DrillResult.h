@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quiz/QuestionDigest.h"
 #include "results/DrillHistory.h"
 
 #include <QString>
@@ -30,11 +31,6 @@ bool PlayFanfareIfPerfect(const CKEPIRODoc& doc, int nScore);
 // The quiz a drill on the document's questions belongs to, for the drill history: the open file, or
 // after the new-document command the file the questions came from.
 QString DrillQuizPath(const CKEPIRODoc& doc);
-
-// The digest that recognises a question in the drill history: of its text, its choices in their
-// stored order and its count of correct ones. A question moved within its quiz keeps it; any change
-// to those texts gives a new one.
-qint64 QuestionDigest(const QuizQuestion& question);
 
 // The answers of the drill's positions, in drill order, for the drill history; `dontKnow` marks the
 // positions answered with "わかりません".

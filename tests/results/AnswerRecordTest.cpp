@@ -1,7 +1,10 @@
 #include "results/AnswerRecord.h"
 
 #include "platform/FileName.h"
+#include "platform/FileIdentity.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuizFile.h"
+#include "support/QuizFiles.h"
 #include "support/ModalHelper.h"
 
 #include <QCryptographicHash>
@@ -233,6 +236,60 @@ TEST_F(AnswerRecord, LinksAndNotesInASharedFolderChangeNoFile) {
             ASSERT_FALSE(messages.texts.isEmpty()) << c.name;
             EXPECT_TRUE(messages.texts.first().contains(".q.hkd.kepiro-pair")) << c.name;
         }
+    }
+}
+
+// A drill's end adds its answers to the record as it is then, on the questions it asked wherever
+// they stand now: another program may have saved the record, or edited the quiz, meanwhile.
+TEST_F(AnswerRecord, ADrillsAnswersGoToItsQuestionsWhateverChangedMeanwhile) {
+    struct Case {
+        const char* name;
+        QStringList quizAfter;   // the quiz on disk when the drill ends
+        QByteArray recordAfter;  // the record another program left meanwhile
+        QByteArray expected;
+        bool told;               // the learner hears that the quiz changed
+    };
+    const QStringList quiz{"生憎", "時計", "尊敬語"};
+    const Case cases[] = {
+        {"nothing changed", quiz, "'hkd3\r\n1/2\r\n3/4\r\n5/6\r\n", "'hkd3\r\n2/3\r\n3/5\r\n5/6\r\n", false},
+        {"another drill ended meanwhile", quiz, "'hkd3\r\n2/3\r\n3/4\r\n6/7\r\n",
+         "'hkd3\r\n3/4\r\n3/5\r\n6/7\r\n", false},
+        {"the first question deleted", {"時計", "尊敬語"}, "'hkd2\r\n3/4\r\n5/6\r\n", "'hkd2\r\n3/5\r\n5/6\r\n", true},
+        {"the questions reordered", {"尊敬語", "時計", "生憎"}, "'hkd3\r\n5/6\r\n3/4\r\n1/2\r\n",
+         "'hkd3\r\n5/6\r\n3/5\r\n2/3\r\n", true},
+        {"the asked questions edited", {"あいにく", "とけい", "尊敬語"}, "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n",
+         "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n", true},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const QString path = WriteQuiz(folder, "q.kwz", quiz);
+        QFile record(folder.filePath("q.hkd"));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write("'hkd3\r\n1/2\r\n3/4\r\n5/6\r\n");
+        record.close();
+        CKEPIRODoc drill;
+        drill.SetPathName(path);
+        drill.m_quizIdentity = IdentityOf(QFile::encodeName(path));
+        ASSERT_TRUE(ReadQuizQuestions(path, drill.m_pQuestions));
+        drill.m_nCount = 3;
+        drill.LoadAnswerRecord();
+        // Asked 生憎 (right) and 時計 (wrong).
+        ++drill.m_pStats[0].m_nAsked;
+        ++drill.m_pStats[0].m_nCorrect;
+        ++drill.m_pStats[1].m_nAsked;
+        // Another program rewrites the quiz and its record (a new file, as every save makes).
+        QTemporaryDir scratch;
+        QFile::remove(path);
+        QFile::copy(WriteQuiz(scratch, "q.kwz", c.quizAfter), path);
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        record.write(c.recordAfter);
+        record.close();
+        MessageBoxRecorder messages;
+        drill.SaveAnswerRecord();
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_EQ(record.readAll(), c.expected) << c.name;
+        record.close();
+        EXPECT_EQ(messages.texts.size(), c.told ? 1 : 0) << c.name;
     }
 }
 

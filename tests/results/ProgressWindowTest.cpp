@@ -237,6 +237,8 @@ TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
 TEST_F(ProgressWindow, HistoryThatCannotBeWrittenLeavesTheResultsDialogAlone) {
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     WriteBytes(dir.filePath(QStringLiteral("plain")), "x");
+    // The drill started from the counts on disk and brought them to those the document holds.
+    ReadAnswerRecord(QFile::encodeName(record).toStdString(), quiz, 4, doc.m_pRecordBase, RecordAccess::ReadOnly);
     struct Case {
         const char* name;
         QString dataHome;

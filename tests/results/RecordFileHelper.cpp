@@ -10,12 +10,14 @@
 //   record_file_helper fulldisk <folder>            the full-disk cases on a 64 KB file system
 //   record_file_helper drill <quiz> <count>         a drill: loads, answers question 1 once, saves;
 //                                                   prints the loaded counts
+//   record_file_helper drills <quiz> <count> <n>    n such drills one after another, silently
 //   record_file_helper show <file>                  prints the file as the program reads it
 //   record_file_helper pair <quiz> <record> <quiz text> <record text>
 //                                                   saves a quiz and its record as a pair
 #include "platform/FileName.h"
 #include "platform/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/AnswerRecord.h"
 #include "results/QuizRecordPair.h"
 
 #include <QFile>
@@ -34,12 +36,14 @@
 
 namespace {
 
+// A drill's end that brings the record to `stats`: it started from the counts on disk now.
 void Save(const std::string& record, std::vector<AnswerStat> stats) {
     CKEPIRODoc doc;
     doc.m_strRecordFile = record;
     doc.m_nCount = static_cast<int>(stats.size());
     for (std::size_t i = 0; i < stats.size(); ++i)
         stats[i].m_nIndex = static_cast<int>(i);
+    ReadAnswerRecord(record, QString(), doc.m_nCount, doc.m_pRecordBase, RecordAccess::ReadOnly);
     doc.m_pStats = std::move(stats);
     doc.SaveAnswerRecord();
 }
@@ -219,6 +223,18 @@ int main(int argc, char** argv) {
         if (!doc.m_pStats.empty())
             ++doc.m_pStats[0].m_nAsked;
         doc.SaveAnswerRecord();
+        return 0;
+    }
+    if (command == "drills" && argc == 5) {
+        for (int k = std::atoi(argv[4]); k > 0; --k) {
+            CKEPIRODoc doc;
+            doc.SetPathName(QFile::decodeName(argv[2]));
+            doc.m_nCount = std::atoi(argv[3]);
+            doc.LoadAnswerRecord();
+            ++doc.m_pStats[0].m_nAsked;
+            ++doc.m_pStats[0].m_nCorrect;
+            doc.SaveAnswerRecord();
+        }
         return 0;
     }
     if (command == "show" && argc == 3) {

@@ -492,6 +492,24 @@ TEST(RecordFile, TwoProgramsSavingTheSameRecordAtOnceBothSucceed) {
     EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"});
 }
 
+// Drills of one quiz in two programs that end in any order, overlapping or not, all count: each
+// adds its answers to the record as it is when it ends.
+TEST(RecordFile, OverlappingDrillsOfTwoProgramsLoseNoAnswer) {
+    constexpr int kDrills = 150;
+    QTemporaryDir dir;
+    const QString record = dir.filePath("q.hkd");
+    Write(record, "'hkd2\r\n0/0\r\n0/0\r\n");
+    QProcess first, second;
+    for (QProcess* drills : {&first, &second})
+        drills->start(QStringLiteral(RECORD_FILE_HELPER), {"drills", dir.filePath("q.kwz"), "2", QString::number(kDrills)});
+    for (QProcess* drills : {&first, &second}) {
+        ASSERT_TRUE(drills->waitForFinished(60000));
+        EXPECT_EQ(drills->readAllStandardError(), QByteArray());
+    }
+    const QByteArray all = QByteArray::number(2 * kDrills);
+    EXPECT_EQ(Read(record), "'hkd2\r\n" + all + '/' + all + "\r\n0/0\r\n");
+}
+
 // A save waits its turn however often another program's saves replace the record meanwhile: here a
 // rival keeps the record locked for 600 ms by putting a new, already locked file in its place over
 // and over (a fresh file every 200 microseconds), so every lock the save gets is on a file that is
@@ -595,23 +613,34 @@ TEST(RecordFile, OwnerGroupModeAndAttributesAreKept) {
 }
 
 // Only a missing record is a new one. A record that is there but cannot be opened or read (an I/O
-// error, no descriptor left) is neither made anew nor written over at the drill's end: the learner
-// is told why, and the counts on disk stay.
+// error, no descriptor left) is neither made anew nor written over: the learner is told why, and
+// the drill's end adds its answers to the counts on disk once they can be read, or leaves them.
 TEST(RecordFile, ARecordThatCannotBeReadAtTheStartIsNotWrittenOver) {
     const QByteArray record = "'hkd2\r\n7/9\r\n8/9\r\n";
-    const char* faults[] = {"open:EIO:1", "open:EMFILE:1", "read:EIO:1"};
-    for (const char* fault : faults) {
+    struct Case {
+        const char* fault;
+        QStringList messages;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"open:EIO:1", {kCannotRead}, "'hkd2\r\n7/10\r\n8/9\r\n"},
+        {"open:EMFILE:1", {kCannotRead}, "'hkd2\r\n7/10\r\n8/9\r\n"},
+        {"read:EIO:1", {kCannotRead}, "'hkd2\r\n7/10\r\n8/9\r\n"},
+        {"open:EIO", {kCannotRead, kCannotSave}, record},
+        {"read:EIO", {kCannotRead, kCannotSave}, record},
+    };
+    for (const auto& [fault, messages, after] : cases) {
         QTemporaryDir dir;
         Write(dir.filePath("q.hkd"), record);
         const HelperRun run = RunHelper({"drill", dir.filePath("q.kwz"), "2"}, {},
                                         {"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + dir.path(),
                                          QStringLiteral("KEPIRO_FAULT=") + fault});
         ASSERT_TRUE(run.finished) << fault;
-        EXPECT_EQ(Heads(run.messages), (QStringList{kCannotRead, kCannotSave})) << fault;
+        EXPECT_EQ(Heads(run.messages), messages) << fault;
         const QString reason = QString::fromLatin1(fault).contains("EMFILE") ? "Too many open files" : "Input/output error";
-        ASSERT_FALSE(run.messages.isEmpty());
-        EXPECT_TRUE(run.messages[0].contains(reason)) << run.messages[0].toStdString();
-        EXPECT_EQ(Read(dir.filePath("q.hkd")), record) << fault;
+        for (const QString& message : run.messages)
+            EXPECT_TRUE(message.contains(reason)) << message.toStdString();
+        EXPECT_EQ(Read(dir.filePath("q.hkd")), after) << fault;
         EXPECT_EQ(Listing(dir.path()), QStringList{"q.hkd"}) << fault;
     }
 }
