@@ -7,14 +7,18 @@
 #include "platform/Texts.h"
 #include "quiz/AnswerStat.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuestionDigest.h"
+#include "quiz/QuizFile.h"
 #include "results/AnswerRecord.h"
 #include "results/QuizRecordPair.h"
+#include "results/RecordFile.h"
 
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTextStream>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -118,6 +122,7 @@ void QuizEditorModel::Reset(std::vector<EditorQuestion> questions) {
 
 QuizEditorModel::LoadOutcome QuizEditorModel::Load(const QString& path, QString* reason) {
     const QString absolute = AbsoluteFileName(path);
+    const FileIdentity identity = IdentityOf(FileNameBytes(absolute));
     QByteArray bytes;
     QString why;
     if (!ReadRegularFile(absolute, bytes, &why)) {
@@ -134,6 +139,8 @@ QuizEditorModel::LoadOutcome QuizEditorModel::Load(const QString& path, QString*
     LoadBytes(bytes.toStdString());
     m_strPath = absolute;
     m_bOnDisk = true;
+    m_storedBytes = bytes.toStdString();
+    m_storedIdentity = identity;
     return LoadOutcome::Read;
 }
 
@@ -220,6 +227,8 @@ void QuizEditorModel::NewQuiz(const QString& path) {
     m_fileProblems.clear();
     Reset({EditorQuestion{}});
     m_storedIds.clear();
+    m_storedBytes.clear();
+    m_storedIdentity = {};
 }
 
 int QuizEditorModel::FirstProblem() const {
@@ -330,27 +339,92 @@ std::vector<AnswerStat> QuizEditorModel::RemapRecord(const std::vector<AnswerSta
     return stats;
 }
 
+bool QuizEditorModel::ChangedOnDisk() {
+    if (m_strPath.isEmpty())
+        return false;
+    const FileIdentity now = IdentityOf(FileNameBytes(m_strPath));
+    if (now == m_storedIdentity)
+        return false;
+    if (!m_bOnDisk)
+        return now.exists;
+    QByteArray bytes;
+    if (!now.exists || !ReadRegularFile(m_strPath, bytes) || bytes.toStdString() != m_storedBytes)
+        return true;
+    // Only its times changed (touched, or saved again as it was).
+    m_storedIdentity = now;
+    return false;
+}
+
+QuizEditorModel::StoredPlaces QuizEditorModel::PlacesOnDisk() const {
+    StoredPlaces where;
+    where.count = StoredCount();
+    where.places.resize(m_storedIds.size());
+    for (std::size_t i = 0; i < where.places.size(); ++i)
+        where.places[i] = static_cast<int>(i);
+    QByteArray now;
+    if (IdentityOf(FileNameBytes(m_strPath)) == m_storedIdentity || !ReadRegularFile(m_strPath, now) ||
+        now.toStdString() == m_storedBytes)
+        return where;
+    std::vector<QuizQuestion> stored, current;
+    if (!QuizQuestionsOf(m_storedBytes, stored) || !QuizQuestionsOf(now.toStdString(), current))
+        return where;
+    where.places = PositionsByDigest(QuestionDigests(stored), QuestionDigests(current));
+    where.places.resize(m_storedIds.size(), -1);
+    where.count = static_cast<int>(current.size());
+    return where;
+}
+
+std::vector<AnswerStat> QuizEditorModel::StoredCounts(const StoredPlaces& where, std::string_view record) const {
+    const std::vector<AnswerStat> now = AnswerRecordCounts(record, where.count);
+    std::vector<AnswerStat> stored(m_storedIds.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        if (where.places[i] >= 0 && where.places[i] < static_cast<int>(now.size()))
+            stored[i] = now[static_cast<std::size_t>(where.places[i])];
+    return stored;
+}
+
 bool QuizEditorModel::Save(const QString& path, QString* reason) {
     const QString target = path.isEmpty() ? m_strPath : AbsoluteFileName(path);
     QuizPair pair;
     pair.quizName = FileNameBytes(target);
     pair.quizBytes = QuizBytes();
-    if (m_bOnDisk && target == m_strPath) {
-        const std::string record = AnswerRecordFileName(target);
-        std::vector<AnswerStat> stored;
-        const RecordReading reading =
-            ReadAnswerRecord(record, target, StoredCount(), stored, RecordAccess::MayWrite);
-        // Counts that could not be read are not written over, nor left behind by a quiz whose
-        // questions moved.
-        if (reading.outcome == RecordReading::Unreadable) {
+    std::optional<std::string> counts;
+    if (m_bOnDisk) {
+        // The record of the quiz as it is on disk now, which another program may have changed.
+        const StoredPlaces where = PlacesOnDisk();
+        const std::string record = AnswerRecordFileName(m_strPath);
+        QByteArray bytes;
+        int error = 0;
+        QString why;
+        std::vector<AnswerStat> unused;
+        // A cut-off pair save of another program is finished first.
+        ReadAnswerRecord(record, m_strPath, where.count, unused, RecordAccess::MayWrite);
+        if (RecordFile::Read(record, bytes, error, &why)) {
+            const int count = Count();
+            counts = AnswerRecordText(RemapRecord(StoredCounts(where, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))), count);
+            if (target == m_strPath)
+                pair.remakeRecord = [this, where, count](const QByteArray& current) {
+                    return AnswerRecordText(
+                        RemapRecord(StoredCounts(
+                            where, std::string_view(current.constData(), static_cast<std::size_t>(current.size())))),
+                        count);
+                };
+        } else if (error != ENOENT) {
+            // Counts that could not be read are not written over, nor left behind by a quiz whose
+            // questions moved.
             if (reason)
-                *reason = QStringLiteral("正解率ファイルを読めないため、保存しませんでした (%1)").arg(reading.reason);
+                *reason = QStringLiteral("正解率ファイルを読めないため、保存しませんでした (%1)").arg(why);
             return false;
         }
-        if (reading.outcome == RecordReading::Read) {
-            pair.recordName = QByteArray::fromStdString(record);
-            pair.recordBytes = AnswerRecordText(RemapRecord(stored), Count());
-        }
+    }
+    const std::string targetRecord = AnswerRecordFileName(target);
+    if (counts) {
+        pair.recordName = QByteArray::fromStdString(targetRecord);
+        pair.recordBytes = counts;
+    } else if (target != m_strPath && IdentityOf(QByteArray::fromStdString(targetRecord)).exists) {
+        // The record of the quiz replaced goes with it: the new questions start at zero.
+        pair.recordName = QByteArray::fromStdString(targetRecord);
+        pair.recordBytes = AnswerRecordText(std::vector<AnswerStat>(m_questions.size()), Count());
     }
     const PairSaveOutcome outcome = SaveQuizPair(pair, reason);
     if (outcome != PairSaveOutcome::Saved) {
@@ -366,6 +440,8 @@ bool QuizEditorModel::Save(const QString& path, QString* reason) {
     m_bOnDisk = true;
     m_bPlainForm = false;
     m_fileProblems.clear();
+    m_storedBytes = pair.quizBytes;
+    m_storedIdentity = IdentityOf(pair.quizName);
     m_storedIds.clear();
     for (const EditorQuestion& question : m_questions)
         m_storedIds.push_back(question.nId);

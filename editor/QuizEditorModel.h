@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "quiz/QuizCheck.h"
 #include "quiz/QuizEncoding.h"
 #include "quiz/QuizTable.h"
@@ -10,6 +11,7 @@
 #include <QUndoStack>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct AnswerStat;
@@ -111,10 +113,17 @@ public:
     std::vector<AnswerStat> RemapRecord(const std::vector<AnswerStat>& stored) const;
     // How many questions the quiz on disk has, whose record RemapRecord reads.
     int StoredCount() const { return static_cast<int>(m_storedIds.size()); }
+    // Whether another program changed the quiz file (its content, not only its times) since the
+    // editor read or saved it, or made it while the editor held a new quiz of that name.
+    bool ChangedOnDisk();
 
     // Saving: the quiz and its record as a pair (results/QuizRecordPair.h), under `path` (the quiz's own when
-    // empty). The record is rewritten only when the quiz is saved over the file it was read from and
-    // has one. On success the quiz on disk is what the editor holds and the stack is clean.
+    // empty). The counts follow the questions: read from the record as it is at the save, by the
+    // digests of the questions where another program changed the quiz meanwhile. Under another
+    // name (save as), the counts go with the questions to the record of the new name, which is
+    // replaced only together with its quiz (with zeros when the quiz saved had no record); the old
+    // quiz and its record stay as they are. On success the quiz on disk is what the editor holds and
+    // the stack is clean.
     bool Save(const QString& path, QString* reason);
 
     // QAbstractListModel
@@ -141,8 +150,22 @@ private:
     std::vector<EditorQuestion> m_questions;
     std::vector<std::vector<EditorProblem>> m_problems;
     std::vector<FileProblem> m_fileProblems;
+    // The counts, by the positions of the quiz as it was read or saved, that the record as it is now
+    // gives (`record`, of the quiz on disk now); `places` says where each of those questions stands in
+    // the quiz on disk now, and `count` how many that quiz has.
+    struct StoredPlaces {
+        std::vector<int> places;
+        int count = 0;
+    };
+    StoredPlaces PlacesOnDisk() const;
+    std::vector<AnswerStat> StoredCounts(const StoredPlaces& where, std::string_view record) const;
+
     // The id of the question at each position of the quiz on disk.
     std::vector<int> m_storedIds;
+    // The quiz file as the editor read or saved it: its bytes (the record's counts follow the
+    // digests of their questions) and its identity.
+    std::string m_storedBytes;
+    FileIdentity m_storedIdentity;
     int m_nNextId = 0;
     QString m_strPath;
     QuizEncoding m_encoding = QuizEncoding::ShiftJis;

@@ -1,7 +1,9 @@
 #include "editor/QuizEditorWindow.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
+#include "results/AnswerRecord.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -420,13 +422,77 @@ bool QuizEditorWindow::OnSave() {
 }
 
 bool QuizEditorWindow::OnSaveAs() {
+    // The dialog's own overwrite question would come before the suffix is added: a name typed
+    // without it ("other" beside other.kwz) is asked about here, as the full name is.
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("名前を付けて保存"), m_model.Path(),
-                                                QStringLiteral("KEPIRO ﾌｧｲﾙ (*.kwz)"));
+                                                QStringLiteral("KEPIRO ﾌｧｲﾙ (*.kwz)"), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".kwz");
+    const QString target = AbsoluteFileName(path);
+    if (target != m_model.Path() && QFileInfo::exists(target)) {
+        QString question = QStringLiteral("「%1」は既にあります。置き換えますか？").arg(ShownFileName(QFileInfo(target).fileName()));
+        const std::string record = AnswerRecordFileName(target);
+        if (QFileInfo::exists(FileNameFromBytes(QByteArray::fromStdString(record))))
+            question += QStringLiteral("\n正解率ファイル「%1」も、この問題の正解率で置き換えます。")
+                            .arg(ShownFileName(QFileInfo(FileNameFromBytes(QByteArray::fromStdString(record))).fileName()));
+        if (QMessageBox::question(this, QStringLiteral("名前を付けて保存"), question,
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    }
     return SaveTo(path);
+}
+
+bool QuizEditorWindow::AskAboutChangeOnDisk(bool saving) {
+    if (!m_model.ChangedOnDisk())
+        return true;
+    m_toldAbout = IdentityOf(FileNameBytes(m_model.Path()));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("問題の編集"),
+                    QStringLiteral("「%1」は他のプログラムで変更されています。\n"
+                                   "再読み込みすると、この画面での変更は失われます。")
+                        .arg(ShownFileName(QFileInfo(m_model.Path()).fileName())),
+                    QMessageBox::NoButton, this);
+    QPushButton* reload = box.addButton(QStringLiteral("再読み込み(&R)"), QMessageBox::AcceptRole);
+    QPushButton* overwrite =
+        box.addButton(saving ? QStringLiteral("上書き(&O)") : QStringLiteral("このまま編集(&K)"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = saving ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
+    box.setDefaultButton(saving ? cancel : overwrite);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return true;
+    if (box.clickedButton() != reload)
+        return false;
+    // The edits go only after a second yes.
+    if (m_model.IsModified() &&
+        QMessageBox::question(this, QStringLiteral("問題の編集"),
+                              QStringLiteral("この画面での変更を破棄して、読み込み直しますか？"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    QString reason;
+    if (m_model.Load(m_model.Path(), &reason) == QuizEditorModel::LoadOutcome::CannotRead) {
+        ShowMessage(QStringLiteral("%1 を読めませんでした。\n%2").arg(ShownFileName(m_model.Path()), reason));
+        return false;
+    }
+    m_model.UndoStack()->clear();
+    SelectQuestion(std::min(m_nCurrent, m_model.Count() - 1));
+    ShowProblems();
+    UpdateTitle();
+    return false;
+}
+
+void QuizEditorWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Coming back to the window: a change another program made meanwhile is told at once, once.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_bAsking && !m_model.IsUntitled()) {
+        m_bAsking = true;
+        QTimer::singleShot(0, this, [this] {
+            if (IdentityOf(FileNameBytes(m_model.Path())) != m_toldAbout)
+                AskAboutChangeOnDisk(false);
+            m_bAsking = false;
+        });
+    }
 }
 
 bool QuizEditorWindow::SaveTo(const QString& path) {
@@ -445,6 +511,9 @@ bool QuizEditorWindow::SaveTo(const QString& path) {
         return false;
     }
     const QString target = AbsoluteFileName(path);
+    // Saving over the file another program changed: reload, overwrite or neither.
+    if (target == m_model.Path() && !m_model.IsUntitled() && !AskAboutChangeOnDisk(true))
+        return false;
     const bool loaded = s_host.isLoaded && s_host.isLoaded(target);
     if (loaded && s_host.isDrilling && s_host.isDrilling(target) &&
         QMessageBox::question(this, QStringLiteral("KEPIRO"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/QuizEditorModel.h"
+#include "platform/FileIdentity.h"
 
 #include <QMainWindow>
 #include <array>
@@ -68,6 +69,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The drill window that owns the editor closes only after the editor has closed.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -79,11 +81,19 @@ private:
     void ShowProblems();
     void UpdateTitle();
     bool SaveTo(const QString& path);
+    // When another program changed the quiz file since it was read or saved: asks whether to read
+    // it again (losing the edits only after a second yes), keep this version (overwrite, when
+    // `saving`) or neither. True to go on with the save.
+    bool AskAboutChangeOnDisk(bool saving);
     QString Key() const;
 
     QuizEditorModel m_model;
     int m_nCurrent = 0;
     bool m_bShowing = false; // the form is being filled from the model
+    bool m_bAsking = false; // the question about a change on disk is open
+    // The file as it was when the author was last asked about a change on disk: coming back to the
+    // window asks again only about a newer one.
+    FileIdentity m_toldAbout;
     QWidget* m_pChoiceBox;
     QWidget* m_pTrueFalseBox;
 };

@@ -42,11 +42,10 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc) {
     return doc.m_bLoaded ? 0 : 1;
 }
 
-bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions) {
+namespace {
+
+bool ReadQuestions(std::FILE* file, std::vector<QuizQuestion>& questions) {
     questions.clear();
-    std::FILE* file = OpenRegularFile(path);
-    if (!file)
-        return false;
     bool read = true;
     try {
         const std::unique_ptr<LineSource> lines = OpenQuizLines(file);
@@ -67,4 +66,25 @@ bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions
     if (!read)
         questions.clear();
     return read;
+}
+
+} // namespace
+
+bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions) {
+    std::FILE* file = OpenRegularFile(path);
+    if (!file) {
+        questions.clear();
+        return false;
+    }
+    return ReadQuestions(file, questions);
+}
+
+bool QuizQuestionsOf(std::string_view bytes, std::vector<QuizQuestion>& questions) {
+    // An empty buffer cannot be opened as a stream; it is no quiz either.
+    std::FILE* file = bytes.empty() ? nullptr : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (!file) {
+        questions.clear();
+        return false;
+    }
+    return ReadQuestions(file, questions);
 }

@@ -3,6 +3,7 @@
 #include "quiz/QuizQuestion.h"
 
 #include <QString>
+#include <string_view>
 #include <vector>
 
 class CKEPIRODoc;
@@ -16,3 +17,6 @@ int ReadQuizFile(const QString& path, CKEPIRODoc& doc);
 // The questions of a quiz file as the drill reads them, without the setup dialog and without a
 // word: false when the file cannot be read or the reader rejects it.
 bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions);
+
+// The same for a quiz file's bytes.
+bool QuizQuestionsOf(std::string_view bytes, std::vector<QuizQuestion>& questions);

@@ -263,3 +263,11 @@ RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& qui
     reading.outcome = ParseRecord(text, stats) ? RecordReading::Read : RecordReading::NotARecord;
     return reading;
 }
+
+std::vector<AnswerStat> AnswerRecordCounts(std::string_view text, int count) {
+    std::vector<AnswerStat> stats(static_cast<std::size_t>(std::max(0, count)));
+    for (std::size_t i = 0; i < stats.size(); ++i)
+        stats[i].m_nIndex = static_cast<int>(i);
+    ParseRecord(text, stats);
+    return stats;
+}

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The record file that belongs to a quiz file, beside it.
@@ -34,3 +35,6 @@ RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& qui
 // The record's bytes for the first `count` entries of `stats`: the header line, then one line
 // "correct/asked" per question, each ending CR LF.
 std::string AnswerRecordText(const std::vector<AnswerStat>& stats, int count);
+
+// The counts a record's text holds for the first `count` questions, all zero where it has none.
+std::vector<AnswerStat> AnswerRecordCounts(std::string_view text, int count);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,14 +51,30 @@ PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason) {
     const QByteArray note = NoteName(pair.recordName);
     const std::string noteText = std::string(kNoteTag) + quizBase.toStdString() + "\n" +
                                  Digest(pair.quizBytes).toStdString() + "\n" + *pair.recordBytes;
-    if (!SafeSave(note, noteText, reason, SaveKind::SideFile))
+    // A folder that takes no new file takes no note either: there both files are written in place.
+    const QByteArray folder = pair.recordName.left(std::max<qsizetype>(pair.recordName.lastIndexOf('/'), 0));
+    const bool noted = ::access(folder.isEmpty() ? "." : folder.constData(), W_OK) == 0 ||
+                       (errno != EACCES && errno != EROFS && errno != EPERM);
+    if (noted && !SafeSave(note, noteText, reason, SaveKind::SideFile))
         return PairSaveOutcome::QuizNotSaved;
     if (!SafeSave(pair.quizName, pair.quizBytes, reason)) {
-        RemoveNote(note);
+        if (noted)
+            RemoveNote(note);
         return PairSaveOutcome::QuizNotSaved;
     }
-    if (SafeSave(pair.recordName, *pair.recordBytes, reason, SaveKind::SideFile)) {
-        RemoveNote(note);
+    const bool recordSaved = SafeUpdate(
+        pair.recordName,
+        [&](const CurrentContent& current, QString* why) -> std::optional<std::string> {
+            if (current.exists && !current.read) {
+                *why = QString::fromLocal8Bit(std::strerror(current.error));
+                return std::nullopt;
+            }
+            return current.read && pair.remakeRecord ? pair.remakeRecord(current.bytes) : *pair.recordBytes;
+        },
+        reason, SaveKind::SideFile);
+    if (recordSaved) {
+        if (noted)
+            RemoveNote(note);
         return PairSaveOutcome::Saved;
     }
     QString putBack;
@@ -65,7 +82,8 @@ PairSaveOutcome SaveQuizPair(const QuizPair& pair, QString* reason) {
     // A quiz that could not be put back keeps its note, so that the next reader gives the record
     // that belongs to it.
     if (restored) {
-        RemoveNote(note);
+        if (noted)
+            RemoveNote(note);
         return PairSaveOutcome::RecordNotSaved;
     }
     if (reason)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,12 +13,17 @@
 // are committed and the note goes. When the record cannot be committed the quiz's old content is
 // put back. A program killed between the two commits leaves the note: whoever reads the record
 // next finishes the pair from it (FinishQuizRecordPair), so a reader never sees a new quiz with an
-// old record. Without a record (`recordBytes` empty) only the quiz is written.
+// old record. Without a record (`recordBytes` empty) only the quiz is written. In a folder that
+// takes no new file both are written in place, each with the copy of its old content that every
+// save in place keeps, and without a note.
 struct QuizPair {
     QByteArray quizName; // the file system's bytes
     std::string quizBytes;
     QByteArray recordName;
     std::optional<std::string> recordBytes;
+    // Makes the record again from the record as it is when it is written (a drill of another
+    // program may have added to it since `recordBytes` was made); none: `recordBytes` as it is.
+    std::function<std::string(const QByteArray& current)> remakeRecord;
 };
 
 enum class PairSaveOutcome {

@@ -158,6 +158,86 @@ TEST(EditorModel, RecordFollowsTheQuestionsItsCountsBelongTo) {
     EXPECT_EQ(ReadFile(record), "'hkd4\r\n4/5\r\n1/2\r\n0/0\r\n3/4\r\n");
 }
 
+// Two editors (two programs) on one quiz: B deletes the first question and saves, then A, which
+// read the quiz before, edits and saves. A is told the file changed; when it keeps its version the
+// counts still go with their questions by digest, none shifts to a neighbour.
+TEST(EditorModel, CountsFollowTheirQuestionsWhenAnotherEditorSavedMeanwhile) {
+    QTemporaryDir dir;
+    const QString quiz = dir.filePath("q.kwz"), record = dir.filePath("q.hkd");
+    WriteFile(quiz, FourQuestions());
+    WriteFile(record, "'hkd4\r\n1/1\r\n2/2\r\n3/3\r\n4/4\r\n");
+    QuizEditorModel a, b;
+    ASSERT_EQ(a.Load(quiz), QuizEditorModel::LoadOutcome::Read);
+    ASSERT_EQ(b.Load(quiz), QuizEditorModel::LoadOutcome::Read);
+    EXPECT_FALSE(a.ChangedOnDisk());
+    b.DeleteQuestion(0); // B C D
+    b.MoveQuestion(2, 0); // D B C
+    ASSERT_TRUE(b.Save({}, nullptr));
+    EXPECT_EQ(ReadFile(record), "'hkd3\r\n4/4\r\n2/2\r\n3/3\r\n");
+    // A drill of another program adds to D meanwhile.
+    WriteFile(record, "'hkd3\r\n5/6\r\n2/2\r\n3/3\r\n");
+
+    EXPECT_TRUE(a.ChangedOnDisk());
+    a.EditText(3, EditorField::Explanation, 0, "解説"); // A B C D, D keeps its text
+    ASSERT_TRUE(a.Save({}, nullptr));
+    EXPECT_EQ(ReadFile(quiz), a.QuizBytes());
+    // A's deleted-by-B question has lost its counts with B's save; the others keep theirs.
+    EXPECT_EQ(ReadFile(record), "'hkd4\r\n0/0\r\n2/2\r\n3/3\r\n5/6\r\n");
+    EXPECT_FALSE(a.ChangedOnDisk());
+}
+
+// A change another program makes to the quiz is noticed; a file only touched, or saved again as it
+// was, is not a change.
+TEST(EditorModel, NoticesAChangeOnDiskButNotATouch) {
+    QTemporaryDir dir;
+    const QString quiz = dir.filePath("q.kwz");
+    WriteFile(quiz, FourQuestions());
+    QuizEditorModel model;
+    ASSERT_EQ(model.Load(quiz), QuizEditorModel::LoadOutcome::Read);
+    QFile::remove(quiz);
+    WriteFile(quiz, FourQuestions());
+    EXPECT_FALSE(model.ChangedOnDisk()) << "the same bytes in a new file";
+    WriteFile(quiz, "5\r\n" + FourQuestions().substr(3) + Record("E", {"正", "誤"}, 1));
+    EXPECT_TRUE(model.ChangedOnDisk());
+    QuizEditorModel untitled;
+    untitled.NewQuiz(dir.filePath("new.kwz"));
+    EXPECT_FALSE(untitled.ChangedOnDisk());
+    WriteFile(dir.filePath("new.kwz"), FourQuestions());
+    EXPECT_TRUE(untitled.ChangedOnDisk()) << "made by another while the editor held a new quiz of that name";
+}
+
+// Saving under another name carries the counts to that name's record, which is replaced only
+// together with its quiz; the old quiz and its record stay as they were.
+TEST(EditorModel, SaveAsCarriesTheCountsAndReplacesTheTargetsRecordWithItsQuiz) {
+    QTemporaryDir dir;
+    const QString quiz = dir.filePath("q.kwz"), record = dir.filePath("q.hkd");
+    const QString other = dir.filePath("other.kwz"), otherRecord = dir.filePath("other.hkd");
+    const std::string counts = "'hkd4\r\n1/1\r\n2/2\r\n3/3\r\n4/4\r\n";
+    WriteFile(quiz, FourQuestions());
+    WriteFile(record, counts);
+    WriteFile(other, "1\r\n" + Record("尊敬語", {"正", "誤"}, 1));
+    WriteFile(otherRecord, "'hkd1\r\n10/10\r\n");
+    QuizEditorModel model;
+    ASSERT_EQ(model.Load(quiz), QuizEditorModel::LoadOutcome::Read);
+    model.DeleteQuestion(0);
+    ASSERT_TRUE(model.Save(other, nullptr));
+    EXPECT_EQ(ReadFile(other), model.QuizBytes());
+    EXPECT_EQ(ReadFile(otherRecord), "'hkd3\r\n2/2\r\n3/3\r\n4/4\r\n");
+    EXPECT_EQ(ReadFile(quiz), FourQuestions());
+    EXPECT_EQ(ReadFile(record), counts);
+
+    // A quiz without a record saved over one with a record: the new questions start at zero.
+    QuizEditorModel fresh;
+    fresh.NewQuiz(QString());
+    fresh.EditText(0, EditorField::Question, 0, "N");
+    fresh.EditText(0, EditorField::Choice, 0, "正");
+    fresh.SetCorrect(0, 0, true);
+    WriteFile(otherRecord, "'hkd1\r\n10/10\r\n");
+    QString reason;
+    ASSERT_TRUE(fresh.Save(other, &reason)) << reason.toStdString();
+    EXPECT_EQ(ReadFile(otherRecord), "'hkd1\r\n0/0\r\n");
+}
+
 TEST(EditorModel, WithoutARecordNoneIsMade) {
     QTemporaryDir dir;
     const QString quiz = dir.filePath("q.kwz");

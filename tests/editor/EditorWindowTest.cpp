@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -146,6 +147,93 @@ TEST(EditorWindow, MissingFileIsANewQuizAndARejectedOneOpensAtItsProblem) {
     EXPECT_EQ(editor->m_pQuestion->toPlainText(), QStringLiteral("stray line"));
     EXPECT_TRUE(editor->m_pFileProblems->isVisible());
     EXPECT_TRUE(editor->m_pFileProblems->text().contains(QStringLiteral("8 行目")));
+    editor->close();
+}
+
+QAbstractButton* ButtonCaptioned(QWidget* box, const QString& caption) {
+    for (QAbstractButton* button : box->findChildren<QAbstractButton*>())
+        if (button->text() == caption)
+            return button;
+    return nullptr;
+}
+
+// A name typed without ".kwz" is asked about as the full name is, before anything is replaced; the
+// question says that the record beside it goes too.
+TEST(EditorWindow, SaveAsAsksBeforeReplacingANameTypedWithoutItsSuffix) {
+    QTemporaryDir folder;
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
+    const QString other = WriteQuiz(folder, QStringLiteral("other.kwz"), {QStringLiteral("尊敬語")});
+    QFile record(folder.filePath(QStringLiteral("other.hkd")));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("'hkd1\r\n10/10\r\n");
+    record.close();
+    const QByteArray before = ReadFile(other);
+    QuizEditorWindow* editor = QuizEditorWindow::Open(quiz);
+    ASSERT_TRUE(editor);
+    QString asked;
+    WhenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_TRUE(files);
+        WhenModal(
+            [&](QWidget* box) {
+                asked = static_cast<QMessageBox*>(box)->text();
+                static_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+            },
+            dialog);
+        files->selectFile(folder.filePath(QStringLiteral("other")));
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    EXPECT_FALSE(editor->OnSaveAs());
+    EXPECT_EQ(asked, QStringLiteral("「other.kwz」は既にあります。置き換えますか？\n"
+                                    "正解率ファイル「other.hkd」も、この問題の正解率で置き換えます。"));
+    EXPECT_EQ(ReadFile(other), before);
+    editor->close();
+}
+
+// Saving over a quiz another program changed since it was read asks first: cancel keeps both
+// versions, overwrite writes the editor's, reload reads the file again after a second yes.
+TEST(EditorWindow, SavingOverAFileAnotherProgramChangedAsksFirst) {
+    QTemporaryDir folder;
+    const QString quiz = WriteTwoQuestionQuiz(folder, QStringLiteral("quiz.kwz"));
+    QuizEditorWindow* editor = QuizEditorWindow::Open(quiz);
+    ASSERT_TRUE(editor);
+    editor->Model()->EditText(0, EditorField::Explanation, 0, QStringLiteral("解説"));
+    const auto changeOnDisk = [&](const QStringList& texts) {
+        QTemporaryDir scratch;
+        QFile::remove(quiz);
+        QFile::copy(WriteQuiz(scratch, QStringLiteral("q.kwz"), texts), quiz);
+    };
+    const auto answer = [&](const QString& caption, QString* asked = nullptr) {
+        WhenModal([=](QWidget* box) {
+            if (asked)
+                *asked = static_cast<QMessageBox*>(box)->text();
+            ASSERT_TRUE(ButtonCaptioned(box, caption)) << caption.toStdString();
+            ButtonCaptioned(box, caption)->click();
+        });
+    };
+    changeOnDisk({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+    const QByteArray theirs = ReadFile(quiz);
+    QString asked;
+    answer(QStringLiteral("キャンセル"), &asked);
+    EXPECT_FALSE(editor->OnSave());
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("「quiz.kwz」は他のプログラムで変更されています。"))) << asked.toStdString();
+    EXPECT_EQ(ReadFile(quiz), theirs);
+
+    answer(QStringLiteral("上書き(&O)"));
+    EXPECT_TRUE(editor->OnSave());
+    EXPECT_EQ(ReadFile(quiz).toStdString(), editor->Model()->QuizBytes());
+
+    editor->Model()->EditText(0, EditorField::Explanation, 0, QStringLiteral("解説2"));
+    changeOnDisk({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+    WhenModal([&](QWidget* box) {
+        WhenModal([](QWidget* second) { static_cast<QMessageBox*>(second)->button(QMessageBox::Yes)->click(); },
+                  box);
+        ButtonCaptioned(box, QStringLiteral("再読み込み(&R)"))->click();
+    });
+    EXPECT_FALSE(editor->OnSave());
+    EXPECT_EQ(editor->Model()->Count(), 3);
+    EXPECT_FALSE(editor->Model()->IsModified());
+    EXPECT_EQ(ReadFile(quiz), theirs);
     editor->close();
 }
 

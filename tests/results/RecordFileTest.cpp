@@ -270,6 +270,31 @@ TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
     ::chmod(locked.toLocal8Bit(), 0755);
 }
 
+// The editor's pair save in a folder that takes no new file (a writable quiz and record in a
+// read-only folder) writes both in place, with no note it could not make.
+TEST(RecordFile, APairIsSavedInAFolderThatTakesNoNewFile) {
+    QString reason;
+    const QStringList wrapper = UnprivilegedWrapper(reason);
+    if (!reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    QTemporaryDir dir, data;
+    const QString locked = dir.filePath("locked"), quiz = locked + "/q.kwz", record = locked + "/q.hkd";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    Write(quiz, "old quiz\n");
+    Write(record, kOld);
+    GiveToNobody(quiz);
+    GiveToNobody(record);
+    ::chmod(dir.path().toLocal8Bit(), 0755);
+    ::chmod(locked.toLocal8Bit(), 0555);
+    const HelperRun run =
+        RunHelper({"pair", quiz, record, "new quiz\n", QString::fromLatin1(kNew)}, wrapper, NobodysDataFolder(data));
+    EXPECT_EQ(run.out, "saved") << run.messages.join('\n').toStdString();
+    EXPECT_EQ(Read(quiz), "new quiz\n");
+    EXPECT_EQ(Read(record), kNew);
+    EXPECT_EQ(Listing(locked), (QStringList{"q.hkd", "q.kwz"}));
+    ::chmod(locked.toLocal8Bit(), 0755);
+}
+
 TEST(RecordFile, FullDiskKeepsTheOldRecord) {
     QTemporaryDir dir;
     const HelperRun run = RunHelper({"fulldisk", dir.path()});
