@@ -1,7 +1,7 @@
 #include "app/CAboutDlg.h"
 
 #include "app/ProgramIcon.h"
-#include "platform/DialogUnits.h"
+#include "platform/widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,10 +6,12 @@
 #include "app/ProgramIcon.h"
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
+#include "drill/CModeSelectDlg.h"
 #include "editor/QuizEditorWindow.h"
-#include "platform/FileName.h"
-#include "platform/FontDatabaseLoad.h"
-#include "platform/WaveDevice.h"
+#include "platform/core/FileName.h"
+#include "platform/widgets/FontDatabaseLoad.h"
+#include "platform/core/WaveDevice.h"
+#include "platform/widgets/MessageBox.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QApplication>
@@ -32,12 +34,19 @@ constexpr int kAfterShowMs = 300;
 
 CKEPIROApp::CKEPIROApp() {
     s_pApp = this;
+    InstallMessageBoxes();
+    CKEPIRODoc::Hosts().askDrillSettings = &CModeSelectDlg::Ask;
+    CKEPIRODoc::Hosts().quitProgram = [] {
+        if (CKEPIROView::s_pCurrent)
+            CKEPIROView::s_pCurrent->QuitProgram();
+    };
 }
 
 CKEPIROApp::~CKEPIROApp() {
     if (s_pApp == this)
         s_pApp = nullptr;
     QuizEditorWindow::s_host = {};
+    CKEPIRODoc::Hosts().quitProgram = nullptr;
     // The view goes before the document it shows.
     m_frame.reset();
     m_document.reset();
@@ -135,6 +144,11 @@ void CKEPIROApp::CreateMainFrame() {
     m_pMainWnd->resize(cs.cx, cs.cy);
     m_pView = new CKEPIROView(m_pMainWnd);
     m_pView->m_pDocument = m_pDocument;
+    m_pView->m_bGrowFrameToForm = m_pMainWnd->m_bGrowToForm;
+    QObject::connect(m_pView, &CKEPIROView::quizOpened, m_pMainWnd, [this](const QString& title, const QString& path) {
+        m_pMainWnd->OnUpdateFrameTitle(title);
+        AddToRecentFileList(path);
+    });
     m_pMainWnd->setCentralWidget(m_pView);
     m_pMainWnd->SetRecentFiles(m_recentFiles.Files());
 }

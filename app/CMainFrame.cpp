@@ -4,9 +4,9 @@
 #include "app/CalculatorLauncher.h"
 #include "drill/CKEPIROView.h"
 #include "editor/QuizEditorWindow.h"
-#include "platform/FileName.h"
-#include "platform/MessageBox.h"
-#include "platform/Profile.h"
+#include "platform/core/FileName.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Profile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/HistoryModule.h"
 

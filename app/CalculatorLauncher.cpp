@@ -1,6 +1,6 @@
 #include "app/CalculatorLauncher.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/Messages.h"
 
 #include <QDir>
 #include <QFileInfo>

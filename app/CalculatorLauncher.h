@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Profile.h"
+#include "platform/core/Profile.h"
 
 #include <QString>
 #include <QStringList>

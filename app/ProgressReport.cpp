@@ -1,6 +1,6 @@
 #include "app/ProgressReport.h"
 
-#include "platform/FileName.h"
+#include "platform/core/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 #include "results/AnswerRecord.h"

@@ -1,6 +1,6 @@
 #include "app/QuizDump.h"
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 

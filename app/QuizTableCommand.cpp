@@ -1,12 +1,12 @@
 #include "app/QuizTableCommand.h"
 
-#include "platform/FileName.h"
-#include "platform/RegularFile.h"
-#include "platform/SafeSave.h"
+#include "platform/core/FileName.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/SafeSave.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
-#include "quiz/QuizTable.h"
-#include "quiz/SpreadsheetModule.h"
+#include "tables/QuizTable.h"
+#include "tables/SpreadsheetModule.h"
 
 #include <QFile>
 #include <QFileInfo>

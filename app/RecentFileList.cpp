@@ -1,6 +1,6 @@
 #include "app/RecentFileList.h"
 
-#include "platform/Profile.h"
+#include "platform/core/Profile.h"
 
 namespace {
 

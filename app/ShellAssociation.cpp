@@ -1,7 +1,7 @@
 #include "app/ShellAssociation.h"
 
 #include "app/ProgramIcon.h"
-#include "platform/SafeSave.h"
+#include "platform/core/SafeSave.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/QuizDump.h"
 #include "app/QuizTableCommand.h"
-#include "platform/FileName.h"
+#include "drill/CModeSelectDlg.h"
+#include "platform/core/FileName.h"
 #include "quiz/QuizCheck.h"
 #include "results/HistoryModule.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << FileNameFromBytes(argv[i]);
     const CommandLine line = ParseCommandLine(arguments);
+    CKEPIRODoc::Hosts().askDrillSettings = &CModeSelectDlg::Ask;
     switch (line.mode) {
     case CommandLine::Mode::Error:
         std::fprintf(stderr, "kepiro: %s\nTry 'kepiro --help' for more information.\n",

@@ -4,7 +4,7 @@
 // (what runs before the results dialog, and the window's update afterwards), writing a drill's
 // answers, and how many marks the score chart draws.
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CProgressDlg.h"
 #include "results/DrillHistory.h"

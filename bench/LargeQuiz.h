@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 
 #include <QFile>
 #include <QString>

@@ -1,15 +1,13 @@
 #include "drill/CKEPIROView.h"
 
-#include "app/CKEPIROApp.h"
-#include "app/CMainFrame.h"
 #include "drill/DrillStart.h"
 #include "drill/FormScale.h"
-#include "platform/DialogUnits.h"
-#include "platform/LineSource.h"
-#include "platform/MessageBox.h"
-#include "platform/Profile.h"
-#include "platform/RegularFile.h"
-#include "platform/Texts.h"
+#include "platform/widgets/DialogUnits.h"
+#include "platform/core/LineSource.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Profile.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 #include "results/CResultButtonsDlg.h"
@@ -34,6 +32,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -347,11 +346,7 @@ void CKEPIROView::OnInitialUpdate() {
         // profile held no placement, it also grows to the form as far as the screen allows: the
         // form's dialog units come out larger in our fonts than the default size was made for. A
         // smaller size the learner chose is kept, and the form scrolls.
-        bool grow = false;
-        if (auto* mainFrame = qobject_cast<CMainFrame*>(frame)) {
-            grow = mainFrame->m_bGrowToForm;
-            mainFrame->m_bGrowToForm = false;
-        }
+        const bool grow = std::exchange(m_bGrowFrameToForm, false);
         if (frame->layout())
             frame->layout()->activate();
         QSize target = frame->size() + (FormSize() - size());
@@ -644,10 +639,7 @@ void CKEPIROView::OpenAnotherQuiz() {
     // The record file lies beside the quiz just opened, and the quiz joins the File menu's list
     // as one opened from the menu does.
     doc->SetPathName(path);
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
-        frame->OnUpdateFrameTitle(doc->GetTitle());
-    if (CKEPIROApp::s_pApp)
-        CKEPIROApp::s_pApp->AddToRecentFileList(doc->GetPathName());
+    emit quizOpened(doc->GetTitle(), doc->GetPathName());
     OnInitialUpdate();
 }
 

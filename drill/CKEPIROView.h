@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DialogUnits.h"
+#include "platform/widgets/DialogUnits.h"
 
 #include <QRect>
 #include <QScrollArea>
@@ -91,6 +91,9 @@ public:
     std::string m_strQuestion;
     std::string m_strChoiceText1;
     QString m_strProgramDir;
+    // The first drill start also grows the frame to the form, as far as the screen allows: the
+    // frame sets it when the profile held no placement.
+    bool m_bGrowFrameToForm = false;
     CWinDA* m_pPlayer = nullptr;
     std::int32_t m_bSelected[5] = {};
     int m_nCurrent = 0;
@@ -123,6 +126,11 @@ public:
     int m_nZoom = 100;
     int m_nScale = 0;
     bool m_bButtonRowApart = false;
+
+signals:
+    // A quiz was opened from the drill window itself (after the results): the frame shows its title
+    // and the File menu lists it.
+    void quizOpened(const QString& title, const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

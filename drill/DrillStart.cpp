@@ -1,6 +1,6 @@
 #include "drill/DrillStart.h"
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QString>

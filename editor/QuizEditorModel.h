@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FileIdentity.h"
+#include "platform/core/FileIdentity.h"
 #include "quiz/QuizCheck.h"
 #include "quiz/QuizEncoding.h"
-#include "quiz/QuizTable.h"
+#include "tables/QuizTable.h"
 
 #include <QAbstractListModel>
 #include <QString>

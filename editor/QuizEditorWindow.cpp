@@ -1,8 +1,8 @@
 #include "editor/QuizEditorWindow.h"
 
-#include "platform/FileIdentity.h"
-#include "platform/FileName.h"
-#include "platform/MessageBox.h"
+#include "platform/core/FileIdentity.h"
+#include "platform/core/FileName.h"
+#include "platform/core/Messages.h"
 #include "results/AnswerRecord.h"
 
 #include <QAction>

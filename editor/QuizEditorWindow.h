@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/QuizEditorModel.h"
-#include "platform/FileIdentity.h"
+#include "platform/core/FileIdentity.h"
 
 #include <QMainWindow>
 #include <array>

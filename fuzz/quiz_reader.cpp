@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the quiz reader, as a quiz file opened from disk would: the encoding is
 // decided for the whole input first, so UTF-8 input goes through the converting line source.
-#include "platform/LineSource.h"
+#include "platform/core/LineSource.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the table import (kepiro --import): the first byte chooses CSV or
 // tab-separated text, the rest is the table. Whatever it accepts must be a quiz of as many questions.
-#include "quiz/QuizTable.h"
+#include "tables/QuizTable.h"
 
 #include <cstddef>
 #include <cstdint>

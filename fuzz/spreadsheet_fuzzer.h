@@ -4,8 +4,8 @@
 // Whatever it accepts must be a quiz of as many questions.
 #pragma once
 
-#include "quiz/QuizSpreadsheet.h"
-#include "quiz/SpreadsheetArchive.h"
+#include "tables/QuizSpreadsheet.h"
+#include "tables/SpreadsheetArchive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,11 @@
 #include "quiz/CKEPIRODoc.h"
 
-#include "drill/CKEPIROView.h"
-#include "platform/FileName.h"
-#include "platform/LineSource.h"
-#include "platform/MessageBox.h"
-#include "platform/RegularFile.h"
-#include "quiz/CModeSelectDlg.h"
+#include "platform/core/FileName.h"
+#include "platform/core/LineSource.h"
+#include "platform/core/Messages.h"
+#include "platform/core/RegularFile.h"
 #include "quiz/QuizEncoding.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +14,10 @@
 #include <new>
 
 CKEPIRODoc* CKEPIRODoc::s_pCurrent = nullptr;
+CKEPIRODoc::Host& CKEPIRODoc::Hosts() {
+    static Host host;
+    return host;
+}
 
 namespace {
 
@@ -149,15 +150,9 @@ void CKEPIRODoc::ReleaseDrillArrays() {
 }
 
 void CKEPIRODoc::AskDrillSettings() {
-    CModeSelectDlg::Answers answer;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        CModeSelectDlg dlg;
-        dlg.exec();
-        answer = {dlg.m_nMode, dlg.m_nFrom, dlg.m_nTo, dlg.m_bBeep};
-    } else {
-        // Without a window (kepiro --dump) the dialog is answered with what it shows at opening.
-        answer = CModeSelectDlg::OpeningAnswers(*this);
-    }
+    if (!Hosts().askDrillSettings)
+        return;
+    const DrillSettings answer = Hosts().askDrillSettings(*this);
     m_nRangeFrom = static_cast<std::int32_t>(answer.m_nFrom);
     m_nRangeTo = static_cast<std::int32_t>(answer.m_nTo);
     m_nDrillCount = m_nRangeTo - m_nRangeFrom + 1;
@@ -185,8 +180,8 @@ void CKEPIRODoc::FailAllocation() {
     ReleaseQuestionSet();
     m_bLoaded = 0;
     m_bFinished = 1;
-    if (CKEPIROView::s_pCurrent)
-        CKEPIROView::s_pCurrent->QuitProgram();
+    if (Hosts().quitProgram)
+        Hosts().quitProgram();
 }
 
 void CKEPIRODoc::RejectFile() {

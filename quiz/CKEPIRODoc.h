@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/FileIdentity.h"
+#include "platform/core/FileIdentity.h"
 #include "quiz/AnswerStat.h"
 #include "quiz/QuizQuestion.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -33,6 +34,22 @@ public:
 
     // The program's current document, set by the constructor.
     static CKEPIRODoc* s_pCurrent;
+
+    // The drill settings the setup dialog gives for the quiz just read.
+    struct DrillSettings {
+        std::int32_t m_nMode = 0;
+        std::uint32_t m_nFrom = 0;
+        std::uint32_t m_nTo = 0;
+        std::int32_t m_bBeep = 0;
+    };
+    // What the document asks of the program around it, which the program installs: the setup
+    // dialog's answers, and the end of the program after memory ran out. Without them (a reader's
+    // test) the settings stay as they are and nothing ends.
+    struct Host {
+        std::function<DrillSettings(const CKEPIRODoc&)> askDrillSettings;
+        std::function<void()> quitProgram;
+    };
+    static Host& Hosts();
 
     void Serialize(CArchive& ar);
     void LoadQuestionSet(LineSource& lines);

@@ -1,9 +1,9 @@
 #include "quiz/QuizCheck.h"
 
-#include "platform/FileName.h"
-#include "platform/RegularFile.h"
-#include "platform/LineSource.h"
-#include "platform/Texts.h"
+#include "platform/core/FileName.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/LineSource.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 

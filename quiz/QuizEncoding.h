@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LineSource.h"
+#include "platform/core/LineSource.h"
 
 #include <cstddef>
 #include <cstdio>

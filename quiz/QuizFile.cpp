@@ -1,8 +1,8 @@
 #include "quiz/QuizFile.h"
 
-#include "platform/FileName.h"
-#include "platform/RegularFile.h"
-#include "platform/LineSource.h"
+#include "platform/core/FileName.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/LineSource.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 

@@ -1,8 +1,8 @@
 #include "results/CAnswerExplainDlg.h"
 
-#include "platform/DialogUnits.h"
-#include "platform/ScreenFit.h"
-#include "platform/Texts.h"
+#include "platform/widgets/DialogUnits.h"
+#include "platform/widgets/ScreenFit.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/PrintModule.h"
 

@@ -1,7 +1,7 @@
 #include "results/CResultButtonsDlg.h"
 
-#include "platform/DialogUnits.h"
-#include "platform/ScreenFit.h"
+#include "platform/widgets/DialogUnits.h"
+#include "platform/widgets/ScreenFit.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/DrillResult.h"

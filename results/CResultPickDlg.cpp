@@ -1,9 +1,9 @@
 #include "results/CResultPickDlg.h"
 
-#include "platform/DialogUnits.h"
-#include "platform/ScreenFit.h"
+#include "platform/widgets/DialogUnits.h"
+#include "platform/widgets/ScreenFit.h"
 #include "quiz/CKEPIRODoc.h"
-#include "quiz/UpDownControl.h"
+#include "platform/widgets/UpDownControl.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/DrillResult.h"
 

@@ -1,7 +1,7 @@
 #include "results/DrillResult.h"
 
 #include "drill/CKEPIROView.h"
-#include "platform/FileName.h"
+#include "platform/core/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/HistoryModule.h"
 #include "sound/SoundFile.h"

@@ -1,6 +1,6 @@
 #include "results/HistoryModule.h"
 
-#include "platform/Module.h"
+#include "platform/core/Module.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "results/PrintModule.h"
 
-#include "platform/Module.h"
+#include "platform/core/Module.h"
 
 #include <QMessageBox>
 

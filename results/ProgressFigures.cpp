@@ -1,6 +1,6 @@
 #include "results/ProgressFigures.h"
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "results/DrillResult.h"
 
 #include <algorithm>

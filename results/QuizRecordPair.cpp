@@ -1,8 +1,8 @@
 #include "results/QuizRecordPair.h"
 
-#include "platform/FileName.h"
-#include "platform/RegularFile.h"
-#include "platform/SafeSave.h"
+#include "platform/core/FileName.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/SafeSave.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>

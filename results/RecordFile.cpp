@@ -1,7 +1,7 @@
 #include "results/RecordFile.h"
 
-#include "platform/RegularFile.h"
-#include "platform/SafeSave.h"
+#include "platform/core/RegularFile.h"
+#include "platform/core/SafeSave.h"
 
 namespace RecordFile {
 

@@ -1,8 +1,8 @@
 #include "sound/CWinDA.h"
 
-#include "platform/MessageBox.h"
-#include "platform/MultimediaTimer.h"
-#include "platform/RegularFile.h"
+#include "platform/core/Messages.h"
+#include "platform/core/MultimediaTimer.h"
+#include "platform/core/RegularFile.h"
 
 #include <cstdlib>
 #include <cstring>

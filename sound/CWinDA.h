@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveDevice.h"
+#include "platform/core/WaveDevice.h"
 
 #include <QString>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "sound/PlayWave.h"
 
-#include "platform/MessageBox.h"
+#include "platform/core/Messages.h"
 #include "sound/CWinDA.h"
 
 int PlayWave(CWinDA& player, const QString& strPath) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveDevice.h"
+#include "platform/core/WaveDevice.h"
 
 // The wave device on SDL's audio output. It lives in a module of its own, loaded when the first
 // sound is played (or warmed up after the window shows), so that a start of the program does not

@@ -3,8 +3,8 @@
 #include "app/RecentFileList.h"
 #include "app/ShellAssociation.h"
 #include "drill/CKEPIROView.h"
-#include "platform/Profile.h"
-#include "platform/Texts.h"
+#include "platform/core/Profile.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "support/ModalHelper.h"
 #include "support/QuizFiles.h"
@@ -161,6 +161,7 @@ TEST(MainFramePlacement, FrameGrowsToTheFormOnlyOnceAndOnlyWithoutAStoredPlaceme
         // Smaller than the screen here, so that a growth can show.
         frame.resize(300, 200);
         auto* view = new CKEPIROView(&frame);
+        view->m_bGrowFrameToForm = frame.m_bGrowToForm;
         frame.setCentralWidget(view);
         view->OnInitialUpdate();
         frame.layout()->activate();

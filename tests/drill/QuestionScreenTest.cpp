@@ -1,9 +1,9 @@
 #include "drill/CKEPIROView.h"
 #include "drill/FormScale.h"
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "sound/CWinDA.h"
-#include "platform/Profile.h"
+#include "platform/core/Profile.h"
 #include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 

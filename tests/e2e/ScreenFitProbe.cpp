@@ -7,7 +7,7 @@
 #include "app/CKEPIROApp.h"
 #include "app/CMainFrame.h"
 #include "drill/CKEPIROView.h"
-#include "quiz/CModeSelectDlg.h"
+#include "drill/CModeSelectDlg.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"
 

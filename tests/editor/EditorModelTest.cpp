@@ -1,7 +1,7 @@
 #include "editor/QuizEditorModel.h"
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/AnswerStat.h"
-#include "quiz/QuizTable.h"
+#include "tables/QuizTable.h"
 #include "results/AnswerRecord.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "app/CKEPIROApp.h"
 #include "app/CMainFrame.h"
 #include "editor/QuizEditorWindow.h"
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "support/ModalHelper.h"
 #include "support/QuizFiles.h"
 #include "support/RunProgram.h"

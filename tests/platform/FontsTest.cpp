@@ -1,5 +1,5 @@
-#include "platform/DialogUnits.h"
-#include "platform/FontDatabaseLoad.h"
+#include "platform/widgets/DialogUnits.h"
+#include "platform/widgets/FontDatabaseLoad.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "platform/LineSource.h"
+#include "platform/core/LineSource.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The program loads its modules from its own folder on first use; this test, like the program,
 // is not linked with them.
-#include "platform/Module.h"
+#include "platform/core/Module.h"
 
-#include "platform/WaveDevice.h"
+#include "platform/core/WaveDevice.h"
 
 #include <csignal>
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 
-#include "platform/FileName.h"
+#include "platform/core/FileName.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -277,7 +277,7 @@ TEST(CommandLine, ImportWithProblemsWritesNothing) {
     EXPECT_EQ(sheet.exitCode, 1);
     EXPECT_TRUE(sheet.err.startsWith(notASheet.toUtf8() + ": the file is no spreadsheet")) << sheet.err.constData();
     const Outcome formula =
-        RunKepiro({"--import", TEST_SOURCE_DIR "/data/openpyxl-formula.xlsx", "-o", quiz});
+        RunKepiro({"--import", PROJECT_SOURCE_DIR "/tests/tables/data/openpyxl-formula.xlsx", "-o", quiz});
     EXPECT_EQ(formula.exitCode, 1);
     EXPECT_TRUE(formula.err.contains("openpyxl-formula.xlsx: sheet Sheet, row 2, column C: ")) << formula.err.constData();
     kept.close();

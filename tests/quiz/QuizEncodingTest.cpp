@@ -1,6 +1,6 @@
 #include "quiz/QuizEncoding.h"
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "support/ModalHelper.h"
 

@@ -1,5 +1,5 @@
 #include "support/ModalHelper.h"
-#include "platform/LineSource.h"
+#include "platform/core/LineSource.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "results/AnswerRecord.h"
 
-#include "platform/FileName.h"
-#include "platform/FileIdentity.h"
+#include "platform/core/FileName.h"
+#include "platform/core/FileIdentity.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
 #include "support/QuizFiles.h"

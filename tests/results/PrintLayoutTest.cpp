@@ -1,6 +1,6 @@
 #include "results/PrintLayout.h"
 
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/QuizQuestion.h"
 
 #include <QFile>

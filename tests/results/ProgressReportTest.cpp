@@ -1,4 +1,4 @@
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "results/DrillHistory.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Opens the progress window on a made-up quiz with a record and four weeks of drills and saves a
 // picture of it into the folder given as the first argument. scripts/screenshot-progress runs it
 // under Xvfb.
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CProgressDlg.h"
 #include "results/DrillHistory.h"

@@ -14,8 +14,8 @@
 //   record_file_helper show <file>                  prints the file as the program reads it
 //   record_file_helper pair <quiz> <record> <quiz text> <record text>
 //                                                   saves a quiz and its record as a pair
-#include "platform/FileName.h"
-#include "platform/RegularFile.h"
+#include "platform/core/FileName.h"
+#include "platform/core/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/QuizRecordPair.h"

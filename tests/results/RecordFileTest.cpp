@@ -2,7 +2,7 @@
 // a full disk, failing system calls, pipes and devices at the record's place, and saves killed at
 // any moment. Each case runs the record code in record_file_helper and waits for it with a bound;
 // a rival save that keeps the record locked is a thread of the test.
-#include "platform/SafeSave.h"
+#include "platform/core/SafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "drill/CKEPIROView.h"
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"

@@ -1,7 +1,7 @@
 // Prints one answer page to a PDF file, opens the explanation dialog and both results dialogs on a
 // made-up drill and saves a picture of each into the folder given as the first argument.
 // scripts/screenshot-results runs it under Xvfb.
-#include "platform/Texts.h"
+#include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"

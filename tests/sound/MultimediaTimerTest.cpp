@@ -1,4 +1,4 @@
-#include "platform/MultimediaTimer.h"
+#include "platform/core/MultimediaTimer.h"
 
 #include <atomic>
 #include <chrono>
