@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drill/DrillRange.h"
+
 #include <QDialog>
 #include <cstdint>
 
@@ -47,7 +49,7 @@ public:
     QLabel* m_staticBeep;
     QPushButton* m_buttonOK;
 
-    static constexpr int kMaxFrom = 50;
+    static constexpr int kMaxFrom = DrillRange::kMaxStart;
 
     // The OK button and Enter: take the mode, read and check the fields, close when they pass.
     void OnOK();
