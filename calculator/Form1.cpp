@@ -1,7 +1,5 @@
 #include "Form1.h"
 
-#include "NumberText.h"
-
 #include <QAction>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -10,7 +8,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
-#include <cmath>
 
 namespace {
 
@@ -83,7 +80,7 @@ Form1::Form1(QWidget* parent)
     client->setFixedSize(Px(2595), Px(2685));
     setCentralWidget(client);
 
-    Label1 = new QLabel(QStringLiteral("0"), client);
+    Label1 = new QLabel(client);
     Label1->setGeometry(TwipRect(360, 240, 1815, 255));
     // The display's font is the form's font at the largest size where the longest display text
     // still fits, so that an exponent is never cut off.
@@ -91,6 +88,7 @@ Form1::Form1(QWidget* parent)
     while (displayFont.pointSizeF() > 1 && !FitsLongestDisplay(displayFont, Label1->width()))
         displayFont.setPointSizeF(displayFont.pointSizeF() - 0.5);
     Label1->setFont(displayFont);
+    ShowDisplay();
 
     auto button = [client](const QString& caption, int left, int top) {
         auto* b = new QPushButton(caption, client);
@@ -139,119 +137,43 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool Form1::ShowsError() const {
-    return Label1->text() == QLatin1String("E");
-}
-
-void Form1::ShowError() {
-    Label1->setText(QStringLiteral("E"));
-}
-
-bool Form1::ReadDisplay(double& value) {
-    const std::optional<double> number = NumberText::ToNumber(Label1->text().toStdString());
-    if (!number) {
-        ShowError();
-        return false;
-    }
-    value = *number;
-    return true;
-}
-
-bool Form1::ShowNumber(double value) {
-    if (!std::isfinite(value)) {
-        ShowError();
-        return false;
-    }
-    Label1->setText(QString::fromStdString(NumberText::ToText(value)));
-    return true;
-}
-
-bool Form1::sel() {
-    if (pending_op == 0)
-        return true;
-    double x = 0;
-    if (!ReadDisplay(x))
-        return false;
-    switch (pending_op) {
-    case 1:
-        return ShowNumber(acc + x);
-    case 2:
-        return ShowNumber(acc - x);
-    case 3:
-        return ShowNumber(acc * x);
-    case 4:
-        if (x == 0) {
-            ShowError();
-            return false;
-        }
-        return ShowNumber(acc / x);
-    }
-    return true;
-}
-
-// The display, a blank and the digit, read back with the lenient scan: "0" and 5 give 5, "12"
-// and 5 give 125, and after the exponent form the digit joins the exponent.
-void Form1::AppendDigit(int digit) {
-    const std::string joined = Label1->text().toStdString() + NumberText::ToTextWithSignBlank(digit);
-    const std::optional<double> number = NumberText::ScanNumber(joined);
-    if (!number) {
-        ShowError();
-        return;
-    }
-    ShowNumber(*number);
-}
-
-void Form1::ApplyOperator(std::int16_t op) {
-    if (ShowsError())
-        return;
-    if (!sel())
-        return;
-    if (!ReadDisplay(acc))
-        return;
-    pending_op = op;
-    entry_mode = 1;
+void Form1::ShowDisplay() {
+    Label1->setText(QString::fromStdString(calculator.display));
 }
 
 void Form1::Command1_Click(std::int16_t index) {
-    if (ShowsError())
-        return;
-    if (entry_mode == 1) {
-        Label1->setText(QString());
-        entry_mode = 2;
-    }
-    AppendDigit(index);
+    calculator.Digit(index);
+    ShowDisplay();
 }
 
 void Form1::Command2_Click() {
-    ApplyOperator(1);
+    calculator.Operator(1);
+    ShowDisplay();
 }
 
 void Form1::Command3_Click() {
-    ApplyOperator(2);
+    calculator.Operator(2);
+    ShowDisplay();
 }
 
 void Form1::Command4_Click() {
-    if (ShowsError() || entry_mode != 2)
-        return;
-    if (!sel())
-        return;
-    entry_mode = 1;
-    pending_op = 0;
-    ReadDisplay(acc);
+    calculator.Equals();
+    ShowDisplay();
 }
 
 void Form1::Command5_Click() {
-    ApplyOperator(3);
+    calculator.Operator(3);
+    ShowDisplay();
 }
 
 void Form1::Command6_Click() {
-    ApplyOperator(4);
+    calculator.Operator(4);
+    ShowDisplay();
 }
 
 void Form1::Command7_Click() {
-    Label1->setText(QStringLiteral("0"));
-    pending_op = 0;
-    entry_mode = 0;
+    calculator.Clear();
+    ShowDisplay();
 }
 
 void Form1::d_close_Click() {
@@ -259,37 +181,6 @@ void Form1::d_close_Click() {
 }
 
 void Form1::Form_KeyDown(std::int16_t keycode, std::int16_t /*shift*/) {
-    if (ShowsError()) {
-        if (keycode == 8)
-            Command7_Click();
-        return;
-    }
-    if (entry_mode == 1) {
-        Label1->setText(QString());
-        entry_mode = 2;
-    }
-    switch (keycode) {
-    case 8:
-        Command7_Click();
-        break;
-    case 13:
-        Command4_Click();
-        break;
-    case 106:
-        Command5_Click();
-        break;
-    case 107:
-        Command2_Click();
-        break;
-    case 109:
-        Command3_Click();
-        break;
-    case 111:
-        Command6_Click();
-        break;
-    default:
-        if (keycode >= 96 && keycode <= 105)
-            AppendDigit(keycode - 96);
-        break;
-    }
+    calculator.KeyDown(keycode);
+    ShowDisplay();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Calculator.h"
+
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -8,10 +10,8 @@ class QAction;
 class QLabel;
 class QPushButton;
 
-// The calculator's only window. The display text is the working register: every operation reads
-// its operand from Label1 and writes its result back as text. A failed operation (division by
-// zero, a number beyond the range of a double, an empty display read as a number) shows "E";
-// then only "CL" or Backspace does anything, and they clear as usual.
+// The calculator's only window: its buttons and keys go to the calculator, and Label1 shows the
+// calculator's display after each of them.
 class Form1 : public QMainWindow {
     Q_OBJECT
 
@@ -38,19 +38,11 @@ public:
     QPushButton* Command7;
     QAction* d_close;
 
-    std::int16_t pending_op = 0; // 0 none, 1 add, 2 subtract, 3 multiply, 4 divide
-    double acc = 0;              // left operand of pending_op
-    std::int16_t entry_mode = 0; // 0 initial or cleared, 1 operator or "=" just applied, 2 typing
+    Calculator calculator;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool sel();
-    void ApplyOperator(std::int16_t op);
-    void AppendDigit(int digit);
-    bool ReadDisplay(double& value);
-    bool ShowNumber(double value);
-    void ShowError();
-    bool ShowsError() const;
+    void ShowDisplay();
 };

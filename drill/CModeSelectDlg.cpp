@@ -1,10 +1,11 @@
 #include "drill/CModeSelectDlg.h"
 
+#include "drill/DrillRange.h"
+#include "platform/core/Messages.h"
 #include "platform/widgets/DialogUnits.h"
 #include "platform/widgets/ScreenFit.h"
-#include "platform/core/Messages.h"
-#include "quiz/CKEPIRODoc.h"
 #include "platform/widgets/UpDownControl.h"
+#include "quiz/CKEPIRODoc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,13 +17,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
-#include <climits>
 #include <limits>
+#include <optional>
 
 namespace {
-
-// A random drill asks at most this many questions.
-constexpr int kMaxRandomEnd = 50;
 
 // The document's values the dialog sets itself up from; a dialog without a document opens as
 // for a first load.
@@ -35,45 +33,10 @@ struct DocValues {
 DocValues ReadDoc(const CKEPIRODoc* pDoc) {
     if (!pDoc)
         return {};
-    // The list has two items; a mode it cannot select opens as random. A count line below 0 (a
-    // file the reader is about to reject) sets a sequential range up as for 0 questions, so that
-    // the end field never shows a negative number that OK would refuse: the dialog always closes
-    // on its opening values.
-    return {pDoc->m_nMode == 1 ? 1 : 0, std::max(pDoc->m_nCount, 0), pDoc->m_nDrillCount};
-}
-
-struct FieldSetup {
-    int nFromLower, nFromUpper, nFrom;
-    bool bFromReadOnly;
-    int nToLower, nToUpper, nTo;
-};
-
-FieldSetup FieldsForMode(int nMode, const DocValues& doc) {
-    if (nMode == 0)
-        return {1, 1, 1, true, 1, kMaxRandomEnd, std::clamp(doc.nDrillCount, 1, kMaxRandomEnd)};
-    // A file whose count line holds no question still gets a range the learner can confirm.
-    const int nLast = std::max(doc.nCount, 1);
-    return {1, nLast, 1, false, 1, nLast, nLast};
-}
-
-// A start above the end comes down to the end, then a start below 1 goes up to 1. An end field
-// without a number leaves the first step out.
-int StartRule(int nStart, const int* pEnd) {
-    if (pEnd && nStart > *pEnd)
-        nStart = *pEnd;
-    return std::max(nStart, 1);
-}
-
-// An end below the start goes up to the start, then an end above the mode's limit comes down to
-// it: 50 for a random drill, the question count for a sequential one.
-int EndRule(int nEnd, const int* pStart, int nMode, int nCount) {
-    if (pStart && nEnd < *pStart)
-        nEnd = *pStart;
-    return std::min(nEnd, nMode == 0 ? kMaxRandomEnd : std::max(nCount, 1));
-}
-
-int ClampToRange(int value, int lower, int upper) {
-    return std::clamp(value, std::min(lower, upper), std::max(lower, upper));
+    // A count line below 0 (a file the reader is about to reject) sets a sequential range up as
+    // for 0 questions, so that the end field never shows a negative number that OK would refuse:
+    // the dialog always closes on its opening values.
+    return {DrillRange::OpeningMode(pDoc->m_nMode), std::max(pDoc->m_nCount, 0), pDoc->m_nDrillCount};
 }
 
 // The field as an unsigned 32-bit number: optional blanks around decimal digits, nothing else.
@@ -155,13 +118,9 @@ CModeSelectDlg::CModeSelectDlg(QWidget* pParent)
 CModeSelectDlg::~CModeSelectDlg() = default;
 
 CModeSelectDlg::Answers CModeSelectDlg::OpeningAnswers(const CKEPIRODoc& doc) {
-    DocValues values = ReadDoc(&doc);
-    FieldSetup fields = FieldsForMode(values.nMode, values);
-    // The fields as the dialog writes them at opening, each write passing through its rule.
-    int nFrom = ClampToRange(fields.nFrom, fields.nFromLower, fields.nFromUpper);
-    int nTo = ClampToRange(fields.nTo, fields.nToLower, fields.nToUpper);
-    nTo = EndRule(nTo, &nFrom, values.nMode, values.nCount);
-    return {values.nMode, static_cast<std::uint32_t>(nFrom), static_cast<std::uint32_t>(nTo), 0};
+    const DocValues values = ReadDoc(&doc);
+    const DrillRange::Range range = DrillRange::OpeningRange(values.nMode, values.nCount, values.nDrillCount);
+    return {values.nMode, range.nFrom, range.nTo, 0};
 }
 
 CKEPIRODoc::DrillSettings CModeSelectDlg::Ask(const CKEPIRODoc& doc) {
@@ -219,28 +178,21 @@ bool CModeSelectDlg::ControlsToData() {
     std::uint32_t nTo = 0;
     if (!ReadUnsigned(m_editFrom->text(), nFrom))
         return refuse(m_editFrom, kNotUnsigned);
-    if (nFrom > kMaxFrom)
+    if (!DrillRange::StartAccepted(nFrom))
         return refuse(m_editFrom, kOutOfRange.arg(0).arg(kMaxFrom));
     if (!ReadUnsigned(m_editTo->text(), nTo))
         return refuse(m_editTo, kNotUnsigned);
-    // Each field meets its rule when it changes, against the other field as it stands then: a
-    // field the learner had emptied let the other one pass it. The range handed back meets both
-    // rules once more, the end's first (so the end is within the mode's limit), then the start's
-    // against that end, so the drill size is at least 1 whatever the order of the edits.
-    const DocValues doc = ReadDoc(CKEPIRODoc::s_pCurrent);
-    const int nTyped = static_cast<int>(nFrom);
-    int nEnd = EndRule(static_cast<int>(std::min<std::uint32_t>(nTo, INT_MAX)), &nTyped,
-                       m_comboMode->currentIndex(), doc.nCount);
-    const int nStart = StartRule(nTyped, &nEnd);
-    nEnd = std::max(nEnd, nStart);
-    m_nFrom = static_cast<std::uint32_t>(nStart);
-    m_nTo = static_cast<std::uint32_t>(nEnd);
+    const DrillRange::Range range = DrillRange::RangeAtOk(nFrom, nTo, m_comboMode->currentIndex(),
+                                                          ReadDoc(CKEPIRODoc::s_pCurrent).nCount);
+    m_nFrom = range.nFrom;
+    m_nTo = range.nTo;
     m_bBeep = m_checkBeep->isChecked() ? 1 : 0;
     return true;
 }
 
 void CModeSelectDlg::SetUpFields(int nMode) {
-    FieldSetup fields = FieldsForMode(nMode, ReadDoc(CKEPIRODoc::s_pCurrent));
+    const DocValues doc = ReadDoc(CKEPIRODoc::s_pCurrent);
+    const DrillRange::Fields fields = DrillRange::FieldsForMode(nMode, doc.nCount, doc.nDrillCount);
     m_spinFrom->SetRange(fields.nFromLower, fields.nFromUpper);
     m_spinFrom->SetPos(fields.nFrom);
     m_editFrom->setReadOnly(fields.bFromReadOnly);
@@ -261,9 +213,10 @@ void CModeSelectDlg::OnChangeFrom() {
     int nStart = 0;
     if (!ReadFieldNumber(m_editFrom->text(), nStart))
         return;
-    int nEnd = 0;
-    bool bHasEnd = ReadFieldNumber(m_editTo->text(), nEnd);
-    int nRuled = StartRule(nStart, bHasEnd ? &nEnd : nullptr);
+    std::optional<int> nEnd;
+    if (int nNumber = 0; ReadFieldNumber(m_editTo->text(), nNumber))
+        nEnd = nNumber;
+    const int nRuled = DrillRange::StartRule(nStart, nEnd);
     if (nRuled != nStart)
         m_editFrom->setText(QString::number(nRuled));
 }
@@ -276,10 +229,11 @@ void CModeSelectDlg::OnChangeTo() {
     int nEnd = 0;
     if (!ReadFieldNumber(m_editTo->text(), nEnd))
         return;
-    int nStart = 0;
-    bool bHasStart = ReadFieldNumber(m_editFrom->text(), nStart);
-    int nRuled = EndRule(nEnd, bHasStart ? &nStart : nullptr, m_comboMode->currentIndex(),
-                         ReadDoc(CKEPIRODoc::s_pCurrent).nCount);
+    std::optional<int> nStart;
+    if (int nNumber = 0; ReadFieldNumber(m_editFrom->text(), nNumber))
+        nStart = nNumber;
+    const int nRuled = DrillRange::EndRule(nEnd, nStart, m_comboMode->currentIndex(),
+                                           ReadDoc(CKEPIRODoc::s_pCurrent).nCount);
     if (nRuled != nEnd)
         m_editTo->setText(QString::number(nRuled));
 }

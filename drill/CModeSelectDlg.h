@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drill/DrillRange.h"
 #include "quiz/CKEPIRODoc.h"
 
 #include <QDialog>
@@ -51,7 +52,7 @@ public:
     QLabel* m_staticBeep;
     QPushButton* m_buttonOK;
 
-    static constexpr int kMaxFrom = 50;
+    static constexpr int kMaxFrom = DrillRange::kMaxStart;
 
     // The OK button and Enter: take the mode, read and check the fields, close when they pass.
     void OnOK();

@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "KeySequence.h"
+
 #include <QAction>
 #include <QFontMetrics>
 #include <QLabel>
@@ -11,19 +13,10 @@
 #include <cctype>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
 
 class Form1Test : public ::testing::Test {
 protected:
@@ -107,14 +100,6 @@ TEST_F(Form1Test, CloseMenuClosesTheWindow) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(Form1Test, ClearKeepsTheAccumulatorButDropsThePendingOperation) {
-    for (const char* step : {"5", "+", "3", "CL"})
-        Press(step);
-    EXPECT_EQ(form.acc, 5);
-    EXPECT_EQ(form.pending_op, 0);
-    EXPECT_EQ(form.entry_mode, 0);
-}
-
 // Keys go to the form first and then on to the focused control: in mode 1 a Space on a focused
 // digit button empties the display and then clicks the button.
 TEST_F(Form1Test, KeyStillReachesTheFocusedControl) {
@@ -127,20 +112,12 @@ TEST_F(Form1Test, KeyStillReachesTheFocusedControl) {
     Key(Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(Display(), "3");
-    EXPECT_EQ(form.entry_mode, 2);
+    EXPECT_EQ(form.calculator.entry_mode, 2);
 }
 
-struct Sequence {
-    const char* name;
-    const char* steps;
-    const char* displays; // the display after each step; "_" is an empty display
-};
-
-void PrintTo(const Sequence& sequence, std::ostream* out) {
-    *out << '"' << sequence.steps << '"';
-}
-
-class Form1Sequence : public Form1Test, public ::testing::WithParamInterface<Sequence> {};
+// The window's buttons and keys reach the calculator as the right steps and key codes, and the
+// display shows the calculator's text after each of them; what the steps do is CalculatorTest's.
+class Form1Sequence : public Form1Test, public ::testing::WithParamInterface<KeySequence> {};
 
 TEST_P(Form1Sequence, ShowsTheExpectedDisplayAfterEachStep) {
     const std::vector<std::string> steps = Words(GetParam().steps);
@@ -148,37 +125,24 @@ TEST_P(Form1Sequence, ShowsTheExpectedDisplayAfterEachStep) {
     ASSERT_EQ(steps.size(), displays.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         Press(steps[i]);
-        EXPECT_EQ(Display(), displays[i] == "_" ? "" : displays[i])
-            << "after step " << i + 1 << " " << steps[i];
+        EXPECT_EQ(Display(), ExpectedDisplay(displays[i])) << "after step " << i + 1 << " " << steps[i];
     }
 }
 
-const Sequence sequences[] = {
-    {"ChainedAdditions", "1 2 + 3 = + 4 =", "1 12 12 3 15 15 4 19"},
-    {"SecondPlusAddsTheDisplay", "5 + +", "5 5 10"},
-    {"LeftToRight", "8 - 3 * 2 =", "8 8 3 5 2 10"},
-    {"Division", "7 / 2 =", "7 7 2 3.5"},
-    {"EqualsAfterOperatorOrTwiceDoesNothing", "6 + = = 1 = =", "6 6 6 6 1 7 7"},
-    {"NegativeResultThenDigit", "3 - 8 = 2", "3 3 8 -5 2"},
-    {"DigitsAfterClearReplaceTheZeroAndEqualsWaits", "5 + 3 CL 4 = + 1 =", "5 5 3 0 4 4 4 1 5"},
-    {"SixteenthDigitGoesToExponentForm", "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 CL",
-     "1 12 123 1234 12345 123456 1234567 12345678 123456789 1234567890 12345678901 123456789012 "
-     "1234567890123 12345678901234 123456789012345 1.23456789012346E+15 1.23456789012346E+157 E 0"},
+const KeySequence sequences[] = {
+    {"DigitButtons", "1 2 3 4 5 6 7 8 9 0",
+     "1 12 123 1234 12345 123456 1234567 12345678 123456789 1234567890"},
+    {"OperatorButtons", "9 + 3 - 2 * 4 / 8 = CL", "9 9 3 12 2 10 4 40 8 5 0"},
+    {"KeypadDigits", "k1 k2 k3 k4 k5 k6 k7 k8 k9 k0",
+     "1 12 123 1234 12345 123456 1234567 12345678 123456789 1234567890"},
     {"KeypadOperatorsAndEnter", "k8 k- k3 k* k2 k/ k5 k+ k1 Enter", "8 8 3 5 2 10 5 2 1 3"},
     {"MainEnterIsEquals", "k9 k- k4 Ret", "9 9 4 5"},
     {"BackspaceClears", "k7 BS 5 + BS 3 =", "7 0 5 5 0 3 3"},
     {"MainKeyboardDigitsDoNothing", "4 m5 + NumLock k5 =", "4 4 4 _ 5 9"},
-    {"DivisionByZeroShowsEUntilClear",
-     "5 / 0 = 3 k3 + = k+ Enter CL 2 + 2 =", "5 5 0 E E E E E E E 0 2 2 2 4"},
-    {"ZeroByZero", "/ 0 = BS", "0 0 E 0"},
-    {"ResultOverflowShowsE", "1 0 * * * * * * * * * * k1 BS",
-     "1 10 10 100 10000 100000000 1E+16 1E+32 1E+64 1E+128 1E+256 E E 0"},
-    {"EmptyDisplayReadByEquals", "4 + m5 = 3 CL", "4 4 _ E E 0"},
-    {"EmptyDisplayReadByKeypadOperator", "4 + k*", "4 4 E"},
-    {"EmptyDisplayReadByEnterAfterEquals", "2 + 2 = Enter BS", "2 2 2 4 E 0"},
+    {"DivisionByZeroShowsEUntilBackspace", "5 / 0 = k3 BS", "5 5 0 E E 0"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Calculator, Form1Sequence, ::testing::ValuesIn(sequences),
+INSTANTIATE_TEST_SUITE_P(Window, Form1Sequence, ::testing::ValuesIn(sequences),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
