@@ -4,7 +4,7 @@
 #include "platform/widgets/ScreenFit.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "results/PrintModule.h"
+#include "print/PrintModule.h"
 
 #include <QApplication>
 #include <QLabel>

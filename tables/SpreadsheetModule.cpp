@@ -4,7 +4,9 @@
 
 namespace {
 
-constexpr char kModule[] = "kepiro_tables";
+const TablesModuleEntries* Tables() {
+    return ModuleEntries<TablesModuleEntries>("kepiro_tables", "KepiroTablesModule");
+}
 
 QString Unavailable() {
     return QStringLiteral("spreadsheet files cannot be read or written: %1")
@@ -16,23 +18,19 @@ QString Unavailable() {
 namespace SpreadsheetModule {
 
 TableImport Import(std::string_view bytes) {
-    using Function = void (*)(const char*, std::size_t, TableImport*);
+    if (const TablesModuleEntries* tables = Tables())
+        return tables->importSpreadsheet(bytes);
     TableImport imported;
-    if (const auto import = reinterpret_cast<Function>(ModuleSymbol(kModule, "KepiroTablesImport")))
-        import(bytes.data(), bytes.size(), &imported);
-    else
-        imported.problems.push_back({0, 0, Unavailable()});
+    imported.problems.push_back({0, 0, Unavailable()});
     return imported;
 }
 
 std::string Export(const std::vector<QuizQuestion>& questions, SpreadsheetFormat format, QString* problem) {
-    using Function = void (*)(const std::vector<QuizQuestion>*, SpreadsheetFormat, QString*, std::string*);
-    std::string bytes;
-    if (const auto write = reinterpret_cast<Function>(ModuleSymbol(kModule, "KepiroTablesExport")))
-        write(&questions, format, problem, &bytes);
-    else if (problem)
+    if (const TablesModuleEntries* tables = Tables())
+        return tables->exportSpreadsheet(questions, format, problem);
+    if (problem)
         *problem = Unavailable();
-    return bytes;
+    return {};
 }
 
 } // namespace SpreadsheetModule

@@ -13,3 +13,11 @@ TableImport Import(std::string_view bytes);
 std::string Export(const std::vector<QuizQuestion>& questions, SpreadsheetFormat format, QString* problem);
 
 } // namespace SpreadsheetModule
+
+// The module's entry points (platform/core/Module.h).
+struct TablesModuleEntries {
+    TableImport (*importSpreadsheet)(std::string_view bytes);
+    std::string (*exportSpreadsheet)(const std::vector<QuizQuestion>& questions, SpreadsheetFormat format,
+                                     QString* problem);
+};
+extern "C" const TablesModuleEntries* KepiroTablesModule();

@@ -1,14 +1,8 @@
-// The entry points of libkepiro_tables.so, found by name when the program loads it.
+// The entry points of libkepiro_tables.so, handed out to the program that loads it.
 #include "tables/QuizSpreadsheet.h"
+#include "tables/SpreadsheetModule.h"
 
-extern "C" {
-
-void KepiroTablesImport(const char* bytes, std::size_t size, TableImport* imported) {
-    *imported = ImportQuizSpreadsheet(std::string_view(bytes, size));
-}
-
-void KepiroTablesExport(const std::vector<QuizQuestion>* questions, SpreadsheetFormat format,
-                        QString* problem, std::string* bytes) {
-    *bytes = ExportQuizSpreadsheet(*questions, format, problem);
-}
+const TablesModuleEntries* KepiroTablesModule() {
+    static const TablesModuleEntries entries{&ImportQuizSpreadsheet, &ExportQuizSpreadsheet};
+    return &entries;
 }

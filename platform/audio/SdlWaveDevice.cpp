@@ -386,11 +386,16 @@ void SdlWaveDevice::DeliverDoneBlocks() {
     }
 }
 
-int KepiroAudioOpen(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
+int SdlWaveOutOpen(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
                     void* user) {
     return SdlWaveDevice::Open(*device, *format, callback, user);
 }
 
-void KepiroAudioWarmUp() {
+void SdlWarmUp() {
     StartSdlAudio();
+}
+
+const AudioModuleEntries* KepiroAudioModule() {
+    static const AudioModuleEntries entries{&SdlWaveOutOpen, &SdlWarmUp};
+    return &entries;
 }

@@ -67,9 +67,7 @@ private:
     std::atomic<std::uint64_t> m_nBytesPlayed{0};
 };
 
-// The module's entry points, found by name when it is loaded.
-extern "C" {
-int KepiroAudioOpen(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
-                    void* user);
-void KepiroAudioWarmUp();
-}
+// The module's entry points, handed out by KepiroAudioModule (platform/core/WaveDevice.h).
+int SdlWaveOutOpen(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
+                   void* user);
+void SdlWarmUp();

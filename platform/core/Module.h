@@ -16,3 +16,12 @@ bool ModuleAvailable(const char* name, const char* symbol);
 
 // Why the last ModuleSymbol of this thread gave null.
 const char* ModuleError();
+
+// A module's entry points: a struct of function pointers, declared in one header that the module
+// and the program both include, which the module hands out through one getter of C linkage, so
+// that the compiler checks both sides. Null when the module or its getter cannot be found.
+template <class Entries> const Entries* ModuleEntries(const char* name, const char* getter) {
+    using Getter = const Entries* (*)();
+    const auto get = reinterpret_cast<Getter>(ModuleSymbol(name, getter));
+    return get ? get() : nullptr;
+}

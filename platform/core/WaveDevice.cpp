@@ -9,8 +9,9 @@ WaveOutOpener& CurrentOpener() {
     return opener;
 }
 
-using AudioOpen = int (*)(std::unique_ptr<WaveDevice>*, const WaveFormat*, WaveOutProc, void*);
-using AudioWarmUp = void (*)();
+const AudioModuleEntries* Audio() {
+    return ModuleEntries<AudioModuleEntries>("kepiro_audio", "KepiroAudioModule");
+}
 
 } // namespace
 
@@ -20,12 +21,12 @@ int WaveOutOpen(std::unique_ptr<WaveDevice>& device, const WaveFormat& format, W
                 void* user) {
     if (CurrentOpener())
         return CurrentOpener()(device, format, callback, user);
-    const auto open = reinterpret_cast<AudioOpen>(ModuleSymbol("kepiro_audio", "KepiroAudioOpen"));
-    if (!open) {
+    const AudioModuleEntries* audio = Audio();
+    if (!audio) {
         device.reset();
         return WaveErrorNoDevice;
     }
-    return open(&device, &format, callback, user);
+    return audio->open(&device, &format, callback, user);
 }
 
 WaveOutOpener SetWaveOutOpener(WaveOutOpener opener) {
@@ -35,6 +36,6 @@ WaveOutOpener SetWaveOutOpener(WaveOutOpener opener) {
 }
 
 void WarmUpWaveOut() {
-    if (const auto warmUp = reinterpret_cast<AudioWarmUp>(ModuleSymbol("kepiro_audio", "KepiroAudioWarmUp")))
-        warmUp();
+    if (const AudioModuleEntries* audio = Audio())
+        audio->warmUp();
 }

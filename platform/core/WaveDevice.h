@@ -91,3 +91,10 @@ WaveOutOpener SetWaveOutOpener(WaveOutOpener opener);
 // Warms the audio output up (loads it and starts the sound system) so that the first sound of the
 // program starts at once; safe to call from any thread, at any time, more than once.
 void WarmUpWaveOut();
+
+// The entry points of the audio module libkepiro_audio.so (platform/audio): the SDL device.
+struct AudioModuleEntries {
+    int (*open)(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback, void* user);
+    void (*warmUp)();
+};
+extern "C" const AudioModuleEntries* KepiroAudioModule();

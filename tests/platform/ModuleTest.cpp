@@ -10,11 +10,11 @@
 #include <string>
 
 TEST(Module, TheSoundOutputIsLoadedFromTheProgramsFolderWhenFirstNeeded) {
-    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "KepiroAudioOpen"), nullptr) << "nothing of it before it is needed";
+    EXPECT_EQ(::dlsym(RTLD_DEFAULT, "KepiroAudioModule"), nullptr) << "nothing of it before it is needed";
     WarmUpWaveOut();
-    void* open = ModuleSymbol("kepiro_audio", "KepiroAudioOpen");
+    void* open = ModuleSymbol("kepiro_audio", "KepiroAudioModule");
     ASSERT_NE(open, nullptr) << ModuleError();
-    EXPECT_EQ(ModuleSymbol("kepiro_audio", "KepiroAudioOpen"), open) << "loaded once";
+    EXPECT_EQ(ModuleSymbol("kepiro_audio", "KepiroAudioModule"), open) << "loaded once";
 
     // The device it opens is SDL's (the dummy driver here): a real open of a real format.
     std::unique_ptr<WaveDevice> device;

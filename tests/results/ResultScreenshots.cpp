@@ -6,7 +6,7 @@
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
-#include "results/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include <QApplication>
 #include <QDir>

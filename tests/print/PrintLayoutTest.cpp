@@ -1,4 +1,4 @@
-#include "results/PrintLayout.h"
+#include "print/PrintLayout.h"
 
 #include "platform/core/Texts.h"
 #include "quiz/QuizQuestion.h"

@@ -1,4 +1,4 @@
-#include "results/PrintModule.h"
+#include "print/PrintModule.h"
 
 #include "platform/core/Module.h"
 
@@ -7,14 +7,13 @@
 namespace PrintModule {
 
 void PrintAnswer(QWidget* owner, const QuizQuestion& question) {
-    const auto print = reinterpret_cast<void (*)(QWidget*, const QuizQuestion*)>(
-        ModuleSymbol("kepiro_print", "KepiroPrintAnswer"));
+    const auto* print = ModuleEntries<PrintModuleEntries>("kepiro_print", "KepiroPrintModule");
     if (!print) {
         QMessageBox::warning(owner, QStringLiteral("KEPIRO"),
                              QStringLiteral("印刷できません。\n%1").arg(QString::fromLocal8Bit(ModuleError())));
         return;
     }
-    print(owner, &question);
+    print->printAnswer(owner, question);
 }
 
 } // namespace PrintModule

@@ -12,3 +12,9 @@ namespace PrintModule {
 void PrintAnswer(QWidget* owner, const QuizQuestion& question);
 
 } // namespace PrintModule
+
+// The module's entry points (platform/core/Module.h).
+struct PrintModuleEntries {
+    void (*printAnswer)(QWidget* owner, const QuizQuestion& question);
+};
+extern "C" const PrintModuleEntries* KepiroPrintModule();

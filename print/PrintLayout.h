@@ -1,7 +1,7 @@
 #pragma once
 
 // The printed answer page. It lives in the printing module with Qt Print Support
-// (results/PrintModule.h).
+// (print/PrintModule.h).
 
 #include "quiz/QuizQuestion.h"
 

@@ -1,11 +1,14 @@
-// The entry point of libkepiro_print.so, found by name when the program loads it.
-#include "results/PrintLayout.h"
+// The entry points of libkepiro_print.so, handed out to the program that loads it.
+#include "print/PrintLayout.h"
+#include "print/PrintModule.h"
 
 #include <QAbstractPrintDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
-extern "C" void KepiroPrintAnswer(QWidget* owner, const QuizQuestion* question) {
+namespace {
+
+void PrintAnswer(QWidget* owner, const QuizQuestion& question) {
     QPrinter printer;
     QPrintDialog dialog(&printer, owner);
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
@@ -14,5 +17,12 @@ extern "C" void KepiroPrintAnswer(QWidget* owner, const QuizQuestion* question) 
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    PrintAnswerPage(printer, *question);
+    PrintAnswerPage(printer, question);
+}
+
+} // namespace
+
+const PrintModuleEntries* KepiroPrintModule() {
+    static const PrintModuleEntries entries{&PrintAnswer};
+    return &entries;
 }
