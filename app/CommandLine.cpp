@@ -32,7 +32,9 @@ const ModeOption kModes[] = {
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
     {"answers", CommandLine::Mode::Answers, 1,
      "Print every answer given in the drills of FILE from the drill history, oldest first, as tab-separated "
-     "text: date, drill, question number, and right, wrong or unknown (\"わかりません\")."},
+     "text: date, drill, the question's number in FILE as it is now (found by its text and choices; \"-\" "
+     "when FILE no longer holds it), right, wrong or unknown (\"わかりません\"), and last the question's "
+     "number when it was asked."},
     {"import", CommandLine::Mode::Import, 1,
      "Make the quiz named by -o from the table FILE: a spreadsheet file (.xlsx or .ods; the sheet 問題, or "
      "else the first, every cell as it shows), or text (comma-, tab- or semicolon-separated, as its header "

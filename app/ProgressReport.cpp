@@ -2,6 +2,7 @@
 
 #include "platform/core/FileName.h"
 #include "quiz/CKEPIRODoc.h"
+#include "quiz/QuestionDigest.h"
 #include "quiz/QuizFile.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
@@ -63,17 +64,28 @@ int PrintDrillHistory(const QString& path, QTextStream& out) {
 
 int PrintAnswerHistory(const QString& path, QTextStream& out) {
     bool ok = true;
+    const QString absolute = AbsoluteFileName(path);
     const std::vector<AnswerHistoryRow> answers =
-        DrillHistory::AnswersForQuiz(AbsoluteFileName(path), DrillHistory::DefaultPath(), &ok);
+        DrillHistory::AnswersForQuiz(absolute, DrillHistory::DefaultPath(), &ok);
     if (!ok) {
         std::fprintf(stderr, "kepiro: cannot read the drill history %s\n",
                      DrillHistory::DefaultPath().toUtf8().constData());
         return 2;
     }
-    out << "date\tdrill\tquestion\tresult\n";
-    for (const AnswerHistoryRow& answer : answers)
-        out << answer.answeredLocal << '\t' << answer.drill << '\t' << answer.question << '\t'
-            << AnswerResultName(answer.result) << '\n';
+    // Each answer's question is found in the quiz as it is now by its digest, so that the numbers
+    // are those --stats and the drill show after the quiz was edited.
+    std::vector<QuizQuestion> questions;
+    if (!answers.empty() && !ReadQuizQuestions(absolute, questions))
+        std::fprintf(stderr, "kepiro: %s cannot be read as a quiz: no answer has a question number now\n",
+                     ShownFileName(path).toUtf8().constData());
+    const DigestPlaces places = PlacesByDigest(QuestionDigests(questions));
+    out << "date\tdrill\tquestion\tresult\tasked_as\n";
+    for (const AnswerHistoryRow& answer : answers) {
+        const int now = NearestPlace(places, answer.digest, answer.question - 1);
+        out << answer.answeredLocal << '\t' << answer.drill << '\t'
+            << (now < 0 ? QStringLiteral("-") : QString::number(now + 1)) << '\t'
+            << AnswerResultName(answer.result) << '\t' << answer.question << '\n';
+    }
     out.flush();
     return 0;
 }

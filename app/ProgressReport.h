@@ -14,6 +14,8 @@ int PrintQuizStats(const QString& path, QTextStream& out);
 int PrintDrillHistory(const QString& path, QTextStream& out);
 
 // kepiro --answers FILE: every answer given in the quiz's drills, oldest first, tab-separated: the
-// local time, the drill's number in the history, the question's number in the quiz then, and
-// "right", "wrong" or "unknown". Exit codes as kepiro --history.
+// local time, the drill's number in the history, the question's number in the quiz as it is now
+// (found by the question's digest; "-" when the quiz no longer holds it), "right", "wrong" or
+// "unknown", and the question's number in the quiz when it was asked. Exit codes as kepiro
+// --history.
 int PrintAnswerHistory(const QString& path, QTextStream& out);

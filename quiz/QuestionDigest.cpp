@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -41,4 +42,25 @@ std::vector<int> PositionsByDigest(const std::vector<qint64>& from, const std::v
         found->second.pop_back();
     }
     return positions;
+}
+
+DigestPlaces PlacesByDigest(const std::vector<qint64>& digests) {
+    DigestPlaces places;
+    for (std::size_t i = 0; i < digests.size(); ++i)
+        places[digests[i]].push_back(static_cast<int>(i));
+    return places;
+}
+
+int NearestPlace(const DigestPlaces& places, qint64 digest, int oldPosition) {
+    const auto found = places.find(digest);
+    if (found == places.end() || found->second.empty())
+        return -1;
+    const std::vector<int>& list = found->second;
+    const auto after = std::lower_bound(list.begin(), list.end(), oldPosition);
+    if (after == list.begin())
+        return *after;
+    if (after == list.end())
+        return list.back();
+    const int before = *(after - 1);
+    return oldPosition - before <= *after - oldPosition ? before : *after;
 }

@@ -470,13 +470,13 @@ std::vector<AnswerHistoryRow> AnswersForQuiz(const QString& quizPath, const QStr
     QSqlQuery query(reader.m_pConnection->Database());
     query.setForwardOnly(true);
     if (!reader.Run(query,
-                    QStringLiteral("SELECT answered_local, drill_id, question, result FROM answers "
+                    QStringLiteral("SELECT answered_local, drill_id, question, result, digest FROM answers "
                                    "WHERE quiz_path = ? ORDER BY id"),
                     {quizPath}))
         return rows;
     while (query.next())
         rows.push_back({query.value(0).toString(), query.value(1).toLongLong(), query.value(2).toInt(),
-                        ResultFromName(query.value(3).toString())});
+                        ResultFromName(query.value(3).toString()), query.value(4).toLongLong()});
     if (!reader.Finished(query))
         rows.clear();
     return rows;

@@ -43,8 +43,9 @@ struct DrillHistoryRow {
 struct AnswerHistoryRow {
     QString answeredLocal; // "yyyy-MM-dd HH:mm:ss"
     qint64 drill = 0;
-    int question = 0;
+    int question = 0; // from 1, where it stood in the quiz then
     AnswerResult result = AnswerResult::Wrong;
+    qint64 digest = 0;
 };
 
 // The recent answers of one question (by digest): up to five results as the letters 'R', 'W' and

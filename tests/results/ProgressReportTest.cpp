@@ -1,5 +1,8 @@
 #include "platform/core/Texts.h"
+#include "quiz/QuestionDigest.h"
+#include "quiz/QuizFile.h"
 #include "results/DrillHistory.h"
+#include "support/QuizFiles.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -56,6 +59,13 @@ protected:
                      QByteArray::fromStdString(ToCp932(QStringLiteral("正"))) + "\r\n\r\n" +
                      QByteArray::fromStdString(ToCp932(QStringLiteral("誤"))) + "\r\n\r\n";
         return Write(name, bytes);
+    }
+
+    // The digests of a quiz file's questions, as the drill knows them.
+    static std::vector<qint64> Digests(const QString& quiz) {
+        std::vector<QuizQuestion> questions;
+        EXPECT_TRUE(ReadQuizQuestions(quiz, questions)) << quiz.toStdString();
+        return QuestionDigests(questions);
     }
 
     QTemporaryDir dir;
@@ -194,21 +204,24 @@ TEST_F(Report, AnswersPrintsEveryAnswerOfTheQuizOldestFirst) {
         row.answers = std::move(answers);
         ASSERT_TRUE(DrillHistory::Append(row, Database()));
     };
-    drill(quiz, "2024-05-01 21:05:09", {{2, 22, AnswerResult::Right}, {3, 33, AnswerResult::Unknown}});
+    const std::vector<qint64> digests = Digests(quiz);
+    drill(quiz, "2024-05-01 21:05:09",
+          {{2, digests[1], AnswerResult::Right}, {3, digests[2], AnswerResult::Unknown}});
     drill(dir.filePath("other.kwz"), "2024-05-01 22:00:00", {{1, 11, AnswerResult::Wrong}});
-    drill(quiz, "2024-05-02 08:30:00", {{3, 33, AnswerResult::Wrong}});
+    drill(quiz, "2024-05-02 08:30:00", {{3, digests[2], AnswerResult::Wrong}});
 
     for (const char* name : {"quiz.kwz", "./quiz.kwz"}) {
         const Outcome result = Run({"--answers", name});
         EXPECT_EQ(result.exitCode, 0) << result.err.constData();
-        EXPECT_EQ(result.out, QByteArray("date\tdrill\tquestion\tresult\n"
-                                         "2024-05-01 21:05:09\t1\t2\tright\n"
-                                         "2024-05-01 21:05:09\t1\t3\tunknown\n"
-                                         "2024-05-02 08:30:00\t3\t3\twrong\n"));
+        EXPECT_EQ(result.out, QByteArray("date\tdrill\tquestion\tresult\tasked_as\n"
+                                         "2024-05-01 21:05:09\t1\t2\tright\t2\n"
+                                         "2024-05-01 21:05:09\t1\t3\tunknown\t3\n"
+                                         "2024-05-02 08:30:00\t3\t3\twrong\t3\n"));
+        EXPECT_TRUE(result.err.isEmpty()) << result.err.constData();
     }
     const Outcome none = Run({"--answers", "never-drilled.kwz"});
     EXPECT_EQ(none.exitCode, 0);
-    EXPECT_EQ(none.out, QByteArray("date\tdrill\tquestion\tresult\n"));
+    EXPECT_EQ(none.out, QByteArray("date\tdrill\tquestion\tresult\tasked_as\n"));
 
     // A history this program cannot read: exit code 2 and the reason.
     QFile::remove(Database());
@@ -218,6 +231,51 @@ TEST_F(Report, AnswersPrintsEveryAnswerOfTheQuizOldestFirst) {
     EXPECT_EQ(broken.exitCode, 2);
     EXPECT_TRUE(broken.out.isEmpty());
     EXPECT_TRUE(broken.err.contains("history")) << broken.err.constData();
+}
+
+// Answers given before the quiz was edited elsewhere: each names its question by where it stands
+// in the quiz now, found by its digest ("-" for one deleted or changed), as --stats and the drill
+// count it, and last by the number it was asked as.
+TEST_F(Report, AnswersNumberTheirQuestionsAsTheQuizStandsNow) {
+    const QStringList asked = {"甲", "乙", "丙", "丁", "甲"};
+    const QString quiz = ::WriteQuiz(dir, "quiz.kwz", asked);
+    const std::vector<qint64> digests = Digests(quiz);
+    DrillHistoryRow row;
+    row.finished = QDateTime::fromString("2024-05-01 21:05:09", "yyyy-MM-dd HH:mm:ss");
+    row.quizPath = quiz;
+    row.positions = 5;
+    // The drill asked the questions in reverse order.
+    for (int q = 5; q >= 1; --q)
+        row.answers.push_back(
+            {q, digests[static_cast<std::size_t>(q - 1)], q % 2 ? AnswerResult::Right : AnswerResult::Wrong});
+    ASSERT_TRUE(DrillHistory::Append(row, Database()));
+
+    struct Case {
+        const char* name;
+        QStringList now;        // empty: the quiz file is gone
+        const char* numbers[5]; // now, of the questions asked as 5, 4, 3, 2 and 1
+    };
+    const Case cases[] = {
+        {"as it was", asked, {"5", "4", "3", "2", "1"}},
+        {"乙 deleted", {"甲", "丙", "丁", "甲"}, {"4", "3", "2", "-", "1"}},
+        {"reordered", {"丁", "甲", "丙", "乙", "甲"}, {"5", "1", "3", "4", "2"}},
+        {"丙 changed, one 甲 deleted", {"甲", "乙", "丙です", "丁"}, {"1", "4", "-", "2", "1"}},
+        {"the quiz file gone", {}, {"-", "-", "-", "-", "-"}},
+    };
+    for (const Case& c : cases) {
+        if (c.now.isEmpty())
+            QFile::remove(quiz);
+        else
+            ::WriteQuiz(dir, "quiz.kwz", c.now);
+        QByteArray expected = "date\tdrill\tquestion\tresult\tasked_as\n";
+        for (int i = 0; i < 5; ++i)
+            expected += QByteArray("2024-05-01 21:05:09\t1\t") + c.numbers[i] + '\t' +
+                        ((5 - i) % 2 ? "right" : "wrong") + '\t' + QByteArray::number(5 - i) + '\n';
+        const Outcome result = Run({"--answers", "quiz.kwz"});
+        EXPECT_EQ(result.exitCode, 0) << c.name;
+        EXPECT_EQ(result.out, expected) << c.name;
+        EXPECT_EQ(result.err.isEmpty(), !c.now.isEmpty()) << c.name << ": " << result.err.constData();
+    }
 }
 
 TEST_F(Report, UsageErrors) {
