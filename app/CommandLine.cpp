@@ -27,7 +27,9 @@ const ModeOption kModes[] = {
      "exit "
      "1 if any."},
     {"stats", CommandLine::Mode::Stats, 1,
-     "Print each question of FILE with its counts from the answer record as tab-separated text."},
+     "Print each question of FILE with its counts from the answer record as tab-separated text. A record "
+     "that holds another number of questions than FILE shows no counts, and a line on standard error says "
+     "so."},
     {"history", CommandLine::Mode::History, 1,
      "Print the drills of FILE from the drill history, oldest first, as tab-separated text."},
     {"answers", CommandLine::Mode::Answers, 1,

@@ -32,6 +32,14 @@ int PrintQuizStats(const QString& path, QTextStream& out) {
                      reading.reason.toLocal8Bit().constData());
         return 2;
     }
+    const int questions = static_cast<int>(doc.m_pQuestions.size());
+    if (!RecordFitsQuiz(reading, questions)) {
+        // Counts by position of another version of the quiz: none is shown rather than wrong ones.
+        std::fprintf(stderr,
+                     "kepiro: %s: the record holds %d questions, the quiz %d: its counts are not shown\n",
+                     ShownFileName(path).toUtf8().constData(), reading.stored, questions);
+        stats.clear();
+    }
     out << "no\tcorrect\tasked\trate\tquestion\n";
     for (const QuestionFigures& row : QuestionFiguresOf(doc.m_pQuestions, stats)) {
         // A tab inside the question would start a column of its own.

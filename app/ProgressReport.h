@@ -5,8 +5,9 @@
 class QTextStream;
 
 // kepiro --stats FILE: the quiz's questions with their counts from the record file beside it, as
-// tab-separated UTF-8 in quiz order. Nothing is written to disk. Returns the exit code: 0 printed,
-// 1 the quiz cannot be read.
+// tab-separated UTF-8 in quiz order. A record that holds another number of questions than the quiz
+// shows no counts (all zero), and one line on standard error says so. Nothing is written to disk.
+// Returns the exit code: 0 printed, 1 the quiz cannot be read.
 int PrintQuizStats(const QString& path, QTextStream& out);
 
 // kepiro --history FILE: the quiz's drills from the drill history, oldest first, tab-separated.

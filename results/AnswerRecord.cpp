@@ -57,14 +57,17 @@ AnswerStat ReadEntry(const char* word, int index) {
     return {correct, asked, index};
 }
 
-// Reads the counts of a record's text into `stats`; false when the text is not a record.
-bool ParseRecord(std::string_view text, std::vector<AnswerStat>& stats) {
+// Reads the counts of a record's text into `stats`, and into `pStored` the number of questions its
+// first line gives; false when the text is not a record.
+bool ParseRecord(std::string_view text, std::vector<AnswerStat>& stats, int* pStored = nullptr) {
     Words words(text);
     char word[100];
     if (!words.Next(word) || std::strncmp(word, "'hkd", 4) != 0)
         return false;
     int stored = 0;
     std::sscanf(word + 4, "%9d", &stored);
+    if (pStored)
+        *pStored = stored;
     const std::size_t entries = std::min(stats.size(), static_cast<std::size_t>(std::max(0, stored)));
     for (std::size_t i = 0; i < entries && words.Next(word); ++i)
         stats[i] = ReadEntry(word, static_cast<int>(i));
@@ -250,7 +253,8 @@ RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& qui
                      note.notice.toLocal8Bit().constData());
     }
     if (note.record) {
-        reading.outcome = ParseRecord(*note.record, stats) ? RecordReading::Read : RecordReading::NotARecord;
+        reading.outcome = ParseRecord(*note.record, stats, &reading.stored) ? RecordReading::Read
+                                                                            : RecordReading::NotARecord;
         return reading;
     }
     QByteArray bytes;
@@ -260,7 +264,8 @@ RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& qui
         return reading;
     }
     const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    reading.outcome = ParseRecord(text, stats) ? RecordReading::Read : RecordReading::NotARecord;
+    reading.outcome =
+        ParseRecord(text, stats, &reading.stored) ? RecordReading::Read : RecordReading::NotARecord;
     return reading;
 }
 

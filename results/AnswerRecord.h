@@ -21,6 +21,7 @@ struct RecordReading {
                     // file): all zero, and the record must not be written over
     };
     Outcome outcome = Missing;
+    int stored = -1; // Read: how many questions the record's first line says it holds
     QString reason; // Unreadable: why, as the system's error text
     QString notice; // a pair note beside it that was left alone, and why (also on standard error)
 };

@@ -75,15 +75,22 @@ const KindStyle kKindStyles[] = {
     {DrillKind::Practice, u"練習", QColor(0xff, 0x7f, 0x0e), QScatterSeries::MarkerShapeRotatedRectangle},
 };
 
-// The record's counts of the quiz's questions as they are on disk.
-std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc) {
+// The record's counts of the quiz's questions as they are on disk. A record that holds another
+// number of questions than the quiz gives none (all zero), and `notice` says why; else it is empty.
+std::vector<AnswerStat> RecordOnDisk(const CKEPIRODoc& doc, QString* notice) {
     // The counts on disk are what the last finished drill saved; those in memory already count the
     // positions of a running drill that are not answered yet.
     const std::string recordFile =
         doc.m_strRecordFile.empty() ? AnswerRecordFileName(doc.GetPathName()) : doc.m_strRecordFile;
+    const int questions = static_cast<int>(doc.m_pQuestions.size());
     std::vector<AnswerStat> stats;
-    ReadAnswerRecord(recordFile, doc.GetPathName(), static_cast<int>(doc.m_pQuestions.size()), stats,
-                     RecordAccess::ReadOnly);
+    const RecordReading reading =
+        ReadAnswerRecord(recordFile, doc.GetPathName(), questions, stats, RecordAccess::ReadOnly);
+    notice->clear();
+    if (!RecordFitsQuiz(reading, questions)) {
+        *notice = RecordMismatchText(reading.stored, questions);
+        stats.clear();
+    }
     return stats;
 }
 
@@ -101,6 +108,10 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
 
     m_pSummary = new QLabel(this);
     m_pSummary->setObjectName(QStringLiteral("summary"));
+    m_pRecordNotice = new QLabel(this);
+    m_pRecordNotice->setObjectName(QStringLiteral("recordNotice"));
+    m_pRecordNotice->setWordWrap(true);
+    m_pRecordNotice->hide();
 
     m_pScoreChart = new QChart;
     m_pScoreChart->setTitleFont(font());
@@ -165,6 +176,7 @@ CProgressDlg::CProgressDlg(QWidget* parent) : QDialog(parent, Qt::Window) {
     charts->addWidget(bandView, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pSummary);
+    layout->addWidget(m_pRecordNotice);
     layout->addLayout(charts, 1);
     layout->addWidget(m_pTable, 1);
     layout->addLayout(practice);
@@ -230,7 +242,9 @@ void CProgressDlg::Refresh() {
     if (!doc)
         return;
     m_strQuizPath = DrillQuizPath(*doc);
-    std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, RecordOnDisk(*doc));
+    QString notice;
+    std::vector<QuestionFigures> rows = QuestionFiguresOf(doc->m_pQuestions, RecordOnDisk(*doc, &notice));
+    ShowRecordNotice(notice);
     if (!m_strQuizPath.isEmpty()) {
         ApplyRecentAnswers(rows, DrillHistory::RecentForQuiz(m_strQuizPath));
         m_scores = DrillHistory::ScoresForQuiz(m_strQuizPath, kMaxScoreMarks);
@@ -254,7 +268,9 @@ void CProgressDlg::AddDrill(const DrillHistoryRow& row) {
     std::vector<QuestionFigures> rows = m_pModel->Rows();
     std::sort(rows.begin(), rows.end(),
               [](const QuestionFigures& a, const QuestionFigures& b) { return a.number < b.number; });
-    const std::vector<AnswerStat> stats = RecordOnDisk(*doc);
+    QString notice;
+    const std::vector<AnswerStat> stats = RecordOnDisk(*doc, &notice);
+    ShowRecordNotice(notice);
     std::unordered_map<qint64, std::vector<std::size_t>> byDigest;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].correct = i < stats.size() ? stats[i].m_nCorrect : 0;
@@ -275,6 +291,11 @@ void CProgressDlg::AddDrill(const DrillHistoryRow& row) {
         m_scores = DrillHistory::ScoresForQuiz(m_strQuizPath, kMaxScoreMarks);
     ShowScores();
     ShowFigures(std::move(rows));
+}
+
+void CProgressDlg::ShowRecordNotice(const QString& notice) {
+    m_pRecordNotice->setText(notice);
+    m_pRecordNotice->setVisible(!notice.isEmpty());
 }
 
 void CProgressDlg::ShowScores() {

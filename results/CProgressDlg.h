@@ -49,6 +49,9 @@ public:
     void OnPracticeWeak();
 
     QLabel* m_pSummary = nullptr;
+    // Below the summary: why the record's counts are not shown, when it holds another number of
+    // questions than the quiz; hidden otherwise.
+    QLabel* m_pRecordNotice = nullptr;
     QTableView* m_pTable = nullptr;
     QuestionTableModel* m_pModel = nullptr;
     QChart* m_pScoreChart = nullptr;
@@ -71,6 +74,7 @@ private:
     void ApplyChartTheme();
     // Shows the summary, the charts and the table from what the window holds.
     void ShowFigures(std::vector<QuestionFigures> rows);
+    void ShowRecordNotice(const QString& notice);
     void ShowScores();
     void ShowScoreTable();
     void Practise(const std::vector<int>& questions);

@@ -14,6 +14,16 @@ QString FirstLine(const std::string& text) {
     return FromCp932(line);
 }
 
+bool RecordFitsQuiz(const RecordReading& reading, int questions) {
+    return reading.outcome != RecordReading::Read || reading.stored == questions;
+}
+
+QString RecordMismatchText(int stored, int questions) {
+    return QStringLiteral("正解率ファイルの問題数（%1問）が問題ファイル（%2問）と合わないため、正解率は表示しません")
+        .arg(stored)
+        .arg(questions);
+}
+
 std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& questions,
                                                const std::vector<AnswerStat>& stats) {
     std::vector<QuestionFigures> rows(questions.size());

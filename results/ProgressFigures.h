@@ -2,6 +2,7 @@
 
 #include "quiz/AnswerStat.h"
 #include "quiz/QuizQuestion.h"
+#include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"
 
 #include <QDateTime>
@@ -24,6 +25,16 @@ struct QuestionFigures {
 
 // The first line of a question text (code page 932 bytes, LF line breaks), decoded.
 QString FirstLine(const std::string& text);
+
+// Whether the counts a record reading gave may be shown against a quiz of `questions` questions.
+// The record holds its counts by position: one that holds another number of questions than the
+// quiz was written for another version of it (the quiz was edited elsewhere, or the record copied
+// from another), and its counts would stand against the wrong questions. A reading without counts
+// (no record, or not a record) has nothing to show wrongly.
+bool RecordFitsQuiz(const RecordReading& reading, int questions);
+
+// What the progress window says instead of the counts of a record that does not fit its quiz.
+QString RecordMismatchText(int stored, int questions);
 
 // One row per question of the quiz, in quiz order; a question without statistics counts zero.
 std::vector<QuestionFigures> QuestionFiguresOf(const std::vector<QuizQuestion>& questions,

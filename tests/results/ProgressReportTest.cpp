@@ -134,6 +134,42 @@ TEST_F(Report, StatsPrintsEveryQuestionInQuizOrderFromTheRecord) {
     EXPECT_EQ(Read("quiz.hkd"), record);
 }
 
+// The record holds its counts by position: a record of another number of questions than the quiz
+// was written for another version of it, and its counts are not shown against these questions.
+TEST_F(Report, StatsShowNoCountsOfARecordOfAnotherNumberOfQuestions) {
+    WriteQuiz("quiz.kwz");
+    const QString zeros = QStringLiteral("no\tcorrect\tasked\trate\tquestion\n"
+                                         "1\t0\t0\t\t一問目 です\n"
+                                         "2\t0\t0\t\t二問目\n"
+                                         "3\t0\t0\t\t三問目①\n");
+    struct Case {
+        const char* name;
+        QByteArray record;
+        QString out;
+        QByteArray err;
+    };
+    const Case cases[] = {
+        {"as many questions", "'hkd3\r\n2/3\r\n0/0\r\n1/8\r\n",
+         QStringLiteral("no\tcorrect\tasked\trate\tquestion\n"
+                        "1\t2\t3\t66.7\t一問目 です\n"
+                        "2\t0\t0\t\t二問目\n"
+                        "3\t1\t8\t12.5\t三問目①\n"),
+         ""},
+        {"fewer questions", "'hkd2\r\n2/3\r\n0/0\r\n", zeros,
+         "kepiro: quiz.kwz: the record holds 2 questions, the quiz 3: its counts are not shown\n"},
+        {"more questions", "'hkd4\r\n2/3\r\n0/0\r\n1/8\r\n4/4\r\n", zeros,
+         "kepiro: quiz.kwz: the record holds 4 questions, the quiz 3: its counts are not shown\n"},
+    };
+    for (const Case& c : cases) {
+        Write("quiz.hkd", c.record);
+        const Outcome result = Run({"--stats", "quiz.kwz"});
+        EXPECT_EQ(result.exitCode, 0) << c.name;
+        EXPECT_EQ(QString::fromUtf8(result.out), c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(Read("quiz.hkd"), c.record) << c.name;
+    }
+}
+
 TEST_F(Report, StatsWithoutARecordCountsZeroAndCreatesNone) {
     WriteQuiz("Quiz.KWZ");
     const Outcome result = Run({"--stats", dir.filePath("Quiz.KWZ")});

@@ -233,6 +233,44 @@ TEST_F(ProgressWindow, QuizWithoutRecordOrHistoryShowsAllNeverAsked) {
     EXPECT_FALSE(QFile::exists(record)) << "the window creates no record";
 }
 
+// The record holds its counts by position: one that holds another number of questions than the quiz
+// (written for another version of it) shows no counts, and the window says why.
+TEST_F(ProgressWindow, RecordOfAnotherNumberOfQuestionsShowsNoCountsAndSaysSo) {
+    struct Case {
+        const char* name;
+        QByteArray record;
+        QString summary, notice; // notice empty: hidden
+    };
+    const QString none = QStringLiteral("出題済み 0/4問　正解率 -　ドリル 0回　合計 0秒");
+    const Case cases[] = {
+        {"fewer questions", "'hkd3\r\n1/2\r\n0/0\r\n3/3\r\n", none,
+         QStringLiteral("正解率ファイルの問題数（3問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
+        {"more questions", "'hkd5\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n5/5\r\n", none,
+         QStringLiteral("正解率ファイルの問題数（5問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
+        // Last, so that the line is seen to go again.
+        {"as many questions", "'hkd4\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n",
+         QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 0回　合計 0秒"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(record, c.record);
+        CProgressDlg* window = CProgressDlg::ShowProgress(nullptr);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->m_pSummary->text(), c.summary);
+        auto* notice = window->findChild<QLabel*>(QStringLiteral("recordNotice"));
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->isVisible(), !c.notice.isEmpty());
+        EXPECT_EQ(notice->text(), c.notice);
+        if (!c.notice.isEmpty()) {
+            EXPECT_EQ(Bands(*window), (std::vector<int>{4, 0, 0, 0, 0, 0}));
+            const QAbstractItemModel* model = window->m_pTable->model();
+            for (int r = 0; r < model->rowCount(); ++r)
+                EXPECT_EQ(model->index(r, QuestionTableModel::AskedColumn).data().toInt(), 0) << r;
+        }
+        EXPECT_EQ(ReadBytes(record), c.record) << "the window writes nothing";
+    }
+}
+
 // The history cannot be written: the results dialog opens as always, without a message of its own.
 TEST_F(ProgressWindow, HistoryThatCannotBeWrittenLeavesTheResultsDialogAlone) {
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
