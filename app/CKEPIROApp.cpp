@@ -13,6 +13,7 @@
 #include "platform/core/WaveDevice.h"
 #include "platform/widgets/MessageBox.h"
 #include "quiz/CKEPIRODoc.h"
+#include "results/HistoryModule.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -124,13 +125,15 @@ bool CKEPIROApp::InitInstance(const QStringList& arguments) {
 
     m_pMainWnd->show();
     // What the first window does not need comes once it shows: the program's icon (drawn in seven
-    // sizes), the menu entry and file type (written only when they changed) and the sound output,
-    // warmed up so that the first sound starts at once.
+    // sizes), the menu entry and file type (written only when they changed), the sound output,
+    // warmed up so that the first sound starts at once, and the drill history (its module, Qt SQL
+    // and SQLite), so that the first results dialog does not wait for them.
     QTimer::singleShot(kAfterShowMs, m_pMainWnd, [this] {
         QApplication::setWindowIcon(ProgramIcon());
         RegisterShellFileTypes(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(),
                                m_bUpdateShellDatabases);
         QThreadPool::globalInstance()->start([] { WarmUpWaveOut(); });
+        QThreadPool::globalInstance()->start([] { HistoryModule::WarmUp(); });
     });
     return true;
 }

@@ -61,6 +61,14 @@ bool IsReadOnlyPlace(const QSqlError& error) {
     return code == 8 || code == 14;
 }
 
+// Whether Qt's SQLite driver is there. Qt builds its list of SQL drivers at the first use and two
+// threads must not build it at once (the warm-up runs on a thread of its own): every use of Qt SQL
+// here comes after this, and a second thread waits for the first.
+bool SqliteDriverAvailable() {
+    static const bool available = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    return available;
+}
+
 // One open connection to the database, closed and removed when it goes.
 class Connection {
 public:
@@ -311,7 +319,7 @@ public:
             *ok = true;
         if (!QFileInfo(path).isFile())
             return;
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        if (!SqliteDriverAvailable()) {
             Fail(QSqlError(QStringLiteral("Qt's SQLite driver is not installed")));
             return;
         }
@@ -400,7 +408,7 @@ QString DefaultPath() {
 }
 
 bool Append(const DrillHistoryRow& row, const QString& databasePath) {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+    if (!SqliteDriverAvailable()) {
         ReportOnce(QStringLiteral("Qt's SQLite driver is not installed; the drill is not kept"));
         return false;
     }
@@ -572,6 +580,15 @@ bool AddToSeries(ScoreSeries& series, const DrillHistoryRow& row, int maxPoints)
     ++series.drills;
     series.seconds += row.seconds;
     return true;
+}
+
+void WarmUp() {
+    if (!SqliteDriverAvailable())
+        return;
+    // A database in memory: SQLite and the driver's code are loaded, no file is touched.
+    Connection connection(QStringLiteral(":memory:"), false);
+    if (connection.m_bOpen)
+        connection.Exec(QStringLiteral("SELECT 1"));
 }
 
 void ResetFailureReport() {

@@ -108,6 +108,10 @@ ScoreSeries ScoresForQuiz(const QString& quizPath, int maxPoints, const QString&
 // (false when it no longer fits `maxPoints` and must be read again).
 bool AddToSeries(ScoreSeries& series, const DrillHistoryRow& row, int maxPoints);
 
+// Loads Qt's SQLite driver and SQLite itself, so that the first drill's end does not wait for them.
+// Opens no database of the user's. May run on any thread, once the application object exists.
+void WarmUp();
+
 // For tests: the next failure is written to standard error again.
 void ResetFailureReport();
 

@@ -17,6 +17,10 @@ void KepiroHistoryAddDrillIfOpen(const DrillHistoryRow* row) {
     CProgressDlg::AddDrillIfOpen(*row);
 }
 
+void KepiroHistoryWarmUp() {
+    DrillHistory::WarmUp();
+}
+
 bool KepiroHistoryAppend(const DrillHistoryRow* row) {
     return DrillHistory::Append(*row);
 }

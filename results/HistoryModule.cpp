@@ -43,6 +43,11 @@ void Append(const DrillHistoryRow& row) {
         append(&row);
 }
 
+void WarmUp() {
+    if (const auto warmUp = reinterpret_cast<void (*)()>(ModuleSymbol(kModule, "KepiroHistoryWarmUp")))
+        warmUp();
+}
+
 int PrintQuizStats(const QString& path, QTextStream& out) {
     const auto print = Find<int (*)(const QString*, QTextStream*)>("KepiroHistoryPrintQuizStats");
     return print ? print(&path, &out) : 2;

@@ -25,6 +25,11 @@ void AddDrillIfOpen(const DrillHistoryRow& row);
 // Appends one finished drill and its answers to the drill history.
 void Append(const DrillHistoryRow& row);
 
+// Loads the module, Qt SQL and SQLite ahead of the first drill's end, on the calling thread (the
+// program calls it on a thread of its own once the main window shows). Opens no database and says
+// nothing: a module that cannot be loaded is reported when it is first used.
+void WarmUp();
+
 // kepiro --stats, kepiro --history and kepiro --answers; their exit codes, 2 when the module
 // cannot be loaded.
 int PrintQuizStats(const QString& path, QTextStream& out);
