@@ -53,7 +53,10 @@ int CResultButtonsDlg::exec() {
     OnInitDialog();
     // The three buttons that end the dialog stay in view when the question buttons have to scroll.
     FitDialogToScreen(this, DialogUnits(font()).Y(170) - 1);
-    return QDialog::exec();
+    const int code = QDialog::exec();
+    // A dialog closed before it was painted (or never painted) writes the drill's end now.
+    m_drillEndWrites.Finish();
+    return code;
 }
 
 void CResultButtonsDlg::OnInitDialog() {
@@ -74,14 +77,18 @@ void CResultButtonsDlg::OnInitDialog() {
         connect(button, &QPushButton::clicked, this, [this, k] { OnQuestionButton(k); });
     }
 
-    doc->SaveAnswerRecord();
     setWindowTitle(QStringLiteral("見たい問題のボタンを押してください"));
 
     int score = 0;
     const std::time_t now = std::time(nullptr);
     m_strTimeScore = DrillTimeScore(*doc, now, &score);
     DoDataExchange(false);
-    AddToDrillHistory(*doc, now, score);
+    // The learner sees the results first; the record (synced to disk) and the drill history follow
+    // from the dialog's event loop, a message about the record then over the dialog.
+    m_drillEndWrites.Start(this, [doc, now, score] {
+        doc->SaveAnswerRecord();
+        AddToDrillHistory(*doc, now, score);
+    });
     PlayFanfareIfPerfect(*doc, score);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/AfterFirstPaint.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -34,4 +36,6 @@ private:
     void DoDataExchange(bool bSaveAndValidate);
 
     QLabel* m_pTimeScore;
+    // The record and the drill history, written once the dialog has been painted.
+    AfterFirstPaint m_drillEndWrites;
 };

@@ -83,7 +83,10 @@ CResultPickDlg::~CResultPickDlg() = default;
 int CResultPickDlg::exec() {
     OnInitDialog();
     FitDialogToScreen(this);
-    return QDialog::exec();
+    const int code = QDialog::exec();
+    // A dialog closed before it was painted (or never painted) writes the drill's end now.
+    m_drillEndWrites.Finish();
+    return code;
 }
 
 void CResultPickDlg::OnInitDialog() {
@@ -105,14 +108,17 @@ void CResultPickDlg::OnInitDialog() {
         m_pNumber->setEnabled(false);
     }
 
-    doc->SaveAnswerRecord();
     setWindowTitle(QStringLiteral("見たい問題を選択してください"));
 
     int score = 0;
     const std::time_t now = std::time(nullptr);
     m_strTimeScore = DrillTimeScore(*doc, now, &score);
     m_pTimeScore->setText(m_strTimeScore);
-    AddToDrillHistory(*doc, now, score);
+    // As in the results grid: the record and the drill history once the dialog shows.
+    m_drillEndWrites.Start(this, [doc, now, score] {
+        doc->SaveAnswerRecord();
+        AddToDrillHistory(*doc, now, score);
+    });
     PlayFanfareIfPerfect(*doc, score);
 }
 

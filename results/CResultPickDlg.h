@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/AfterFirstPaint.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -39,4 +41,6 @@ private:
     QLineEdit* m_pNumber;
     QLabel* m_pTimeScore;
     QPushButton* m_pShowAnswer;
+    // The record and the drill history, written once the dialog has been painted.
+    AfterFirstPaint m_drillEndWrites;
 };

@@ -19,7 +19,7 @@ namespace {
 constexpr int kSchemaVersion = 2;
 
 // A busy database (another kepiro writing) is waited for this long before the write gives up: the
-// results dialog that writes the row waits for it.
+// results dialog that writes the row, already on the screen, waits for it.
 constexpr int kBusyTimeoutMs = 1000;
 
 std::atomic<bool> s_bFailureReported{false};

@@ -406,7 +406,9 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     EXPECT_EQ(drills[0].title, QStringLiteral("quiz.kwz"));
     EXPECT_EQ(drills[1].kind, DrillKind::Review);
     EXPECT_EQ(drills[1].positions, 1);
-    EXPECT_EQ(MarksPerMode(*window)[QStringLiteral("復習")], 1);
+    // A results dialog closed before it was painted writes its drill as it closes; the window takes
+    // it from the event loop after.
+    EXPECT_TRUE(WaitFor([&] { return MarksPerMode(*window)[QStringLiteral("復習")] == 1; }));
 
     // Another quiz opened from the File menu takes the open window along.
     const QString other = WriteTwoQuestionQuiz(folder, QStringLiteral("other.kwz"));

@@ -4,6 +4,7 @@
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
+#include "results/DrillHistory.h"
 #include "results/DrillResult.h"
 #include "support/Accessibility.h"
 #include "support/ModalHelper.h"
@@ -218,7 +219,8 @@ TEST_F(FinishedDrill, WritesTheRecordOncePerOpening) {
         SetUpDrill(4, {1}, mode);
         QFile::remove(RecordPath());
         auto check = [&](QWidget* d) {
-            EXPECT_EQ(Record(), ExpectedRecord());
+            // The record is written once the dialog has been painted.
+            EXPECT_TRUE(WaitFor([&] { return Record() == ExpectedRecord(); })) << Record().constData();
             // Looking at a question afterwards writes nothing more.
             QFile::remove(RecordPath());
             WhenModal([](QWidget* explain) { Click(explain, 1); }, d);
@@ -227,6 +229,72 @@ TEST_F(FinishedDrill, WritesTheRecordOncePerOpening) {
             Click(d, 3);
         };
         RunResultDialog(mode, check);
+    }
+}
+
+// Notes whether a widget was painted, and what `written` said at its first paint.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* widget, std::function<bool()> written) : m_written(std::move(written)) {
+        widget->installEventFilter(this);
+    }
+    bool painted = false;
+    bool writtenAtFirstPaint = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            writtenAtFirstPaint = m_written();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_written;
+};
+
+// The results show before the drill's end is written: the record (synced to disk) and the drill
+// history follow once the dialog has been painted, while it is open; a dialog closed before it
+// was ever painted writes both as it closes.
+TEST_F(FinishedDrill, WritesTheRecordAndTheHistoryOnceTheDialogIsPainted) {
+    for (int mode : {0, 1}) {
+        for (bool onScreen : {true, false}) {
+            SCOPED_TRACE(std::string(mode ? "picker" : "buttons") +
+                         (onScreen ? ", painted" : ", never painted"));
+            SetUpDrill(4, {1}, mode);
+            const QString quiz = dir.filePath(QStringLiteral("drill-%1-%2.kwz").arg(mode).arg(onScreen));
+            doc.SetPathName(quiz);
+            QFile::remove(RecordPath());
+            auto written = [&] {
+                return QFile::exists(RecordPath()) || !DrillHistory::ForQuiz(quiz).empty();
+            };
+            auto bothWritten = [&] {
+                return Record() == ExpectedRecord() && DrillHistory::ForQuiz(quiz).size() == 1;
+            };
+            std::unique_ptr<QDialog> dlg;
+            if (mode == 0)
+                dlg = std::make_unique<CResultButtonsDlg>();
+            else
+                dlg = std::make_unique<CResultPickDlg>();
+            PaintWatch watch(dlg.get(), written);
+            int code;
+            if (onScreen) {
+                code = RunModal(*dlg, [&](QWidget* d) {
+                    EXPECT_TRUE(WaitFor([&] { return watch.painted; }));
+                    EXPECT_TRUE(WaitFor(bothWritten)) << "written while the dialog is open";
+                    Click(d, 3);
+                });
+                EXPECT_FALSE(watch.writtenAtFirstPaint);
+            } else {
+                dlg->setAttribute(Qt::WA_DontShowOnScreen);
+                QTimer::singleShot(0, dlg.get(), [&] { dlg->done(16); });
+                code = dlg->exec();
+                EXPECT_FALSE(watch.painted);
+            }
+            EXPECT_EQ(code, 16);
+            EXPECT_TRUE(bothWritten()) << Record().constData();
+        }
     }
 }
 
