@@ -392,7 +392,11 @@ TEST_F(ProgressCommand, CtrlROpensTheWindowAndEveryResultsDialogAddsADrill) {
     app.m_pView->OnDontKnow();
     app.m_pView->OnDontKnow();
     app.m_pView->OnStop();
-    EXPECT_EQ(summaryAtFirstResults, QStringLiteral("出題済み 2/2問　正解率 0.0%　ドリル 1回　合計 0秒"));
+    // The drill's time is the one its row holds: a second may have begun while it ran.
+    const std::vector<DrillHistoryRow> first = DrillHistory::ForQuiz(quiz);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(summaryAtFirstResults,
+              QStringLiteral("出題済み 2/2問　正解率 0.0%　ドリル 1回　合計 %1秒").arg(first[0].seconds));
     EXPECT_EQ(app.m_pView->m_bReview, 1);
 
     WhenModal([&](QWidget* results) { static_cast<QDialog*>(results)->done(1); });
