@@ -9,8 +9,8 @@
 #include "drill/CModeSelectDlg.h"
 #include "editor/QuizEditorWindow.h"
 #include "platform/core/FileName.h"
-#include "platform/widgets/FontDatabaseLoad.h"
 #include "platform/core/WaveDevice.h"
+#include "platform/widgets/FontDatabaseLoad.h"
 #include "platform/widgets/MessageBox.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/HistoryModule.h"
@@ -148,10 +148,11 @@ void CKEPIROApp::CreateMainFrame() {
     m_pView = new CKEPIROView(m_pMainWnd);
     m_pView->m_pDocument = m_pDocument;
     m_pView->m_bGrowFrameToForm = m_pMainWnd->m_bGrowToForm;
-    QObject::connect(m_pView, &CKEPIROView::quizOpened, m_pMainWnd, [this](const QString& title, const QString& path) {
-        m_pMainWnd->OnUpdateFrameTitle(title);
-        AddToRecentFileList(path);
-    });
+    QObject::connect(m_pView, &CKEPIROView::quizOpened, m_pMainWnd,
+                     [this](const QString& title, const QString& path) {
+                         m_pMainWnd->OnUpdateFrameTitle(title);
+                         AddToRecentFileList(path);
+                     });
     m_pMainWnd->setCentralWidget(m_pView);
     m_pMainWnd->SetRecentFiles(m_recentFiles.Files());
 }

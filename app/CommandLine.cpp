@@ -40,7 +40,8 @@ const ModeOption kModes[] = {
     {"import", CommandLine::Mode::Import, 1,
      "Make the quiz named by -o from the table FILE: a spreadsheet file (.xlsx or .ods; the sheet 問題, or "
      "else the first, every cell as it shows), or text (comma-, tab- or semicolon-separated, as its header "
-     "row shows; UTF-8 or Shift-JIS): a header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and 解説 in "
+     "row shows; UTF-8 or Shift-JIS): a header row naming the columns 問題, 正解数, 選択肢1 to 選択肢5 and "
+     "解説 in "
      "any order, then one row per question. Every row is checked first, with the rules of --check; with any "
      "problem nothing is written and the exit code is 1."},
     {"export", CommandLine::Mode::Export, 1,
@@ -159,7 +160,8 @@ QString CommandLineHelp() {
                "  kepiro --stats kanji.kwz              print the questions of kanji.kwz with their counts\n"
                "  kepiro --history kanji.kwz            print the drills of kanji.kwz with their scores\n"
                "  kepiro --answers kanji.kwz            print every answer given to kanji.kwz\n"
-               "  kepiro --import kanji.xlsx -o kanji.kwz make a quiz from a spreadsheet (.xlsx, .ods, .csv)\n"
+               "  kepiro --import kanji.xlsx -o kanji.kwz make a quiz from a spreadsheet (.xlsx, .ods, "
+               ".csv)\n"
                "  kepiro --export kanji.kwz -o kanji.xlsx open a quiz in a spreadsheet\n");
 }
 

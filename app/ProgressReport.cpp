@@ -24,12 +24,12 @@ int PrintQuizStats(const QString& path, QTextStream& out) {
 
     std::vector<AnswerStat> stats;
     // A command that shows counts writes nothing, not even a cut-off pair save's record.
-    const RecordReading reading = ReadAnswerRecord(AnswerRecordFileName(absolute), absolute,
-                                                   static_cast<int>(doc.m_pQuestions.size()), stats,
-                                                   RecordAccess::ReadOnly);
+    const RecordReading reading =
+        ReadAnswerRecord(AnswerRecordFileName(absolute), absolute, static_cast<int>(doc.m_pQuestions.size()),
+                         stats, RecordAccess::ReadOnly);
     if (reading.outcome == RecordReading::Unreadable) {
-        std::fprintf(stderr, "kepiro: %s: the record cannot be read: %s\n", ShownFileName(path).toUtf8().constData(),
-                     reading.reason.toLocal8Bit().constData());
+        std::fprintf(stderr, "kepiro: %s: the record cannot be read: %s\n",
+                     ShownFileName(path).toUtf8().constData(), reading.reason.toLocal8Bit().constData());
         return 2;
     }
     const int questions = static_cast<int>(doc.m_pQuestions.size());

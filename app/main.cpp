@@ -81,9 +81,10 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         const QString& file = line.files.constFirst();
-        const int code = line.mode == CommandLine::Mode::Stats     ? HistoryModule::PrintQuizStats(file, out)
-                         : line.mode == CommandLine::Mode::History ? HistoryModule::PrintDrillHistory(file, out)
-                                                                   : HistoryModule::PrintAnswerHistory(file, out);
+        const int code = line.mode == CommandLine::Mode::Stats ? HistoryModule::PrintQuizStats(file, out)
+                         : line.mode == CommandLine::Mode::History
+                             ? HistoryModule::PrintDrillHistory(file, out)
+                             : HistoryModule::PrintAnswerHistory(file, out);
         return FinishOutput(code, &out);
     }
     case CommandLine::Mode::Import:

@@ -2,9 +2,9 @@
 // texts in the widgets, for a quiz of 10,000 questions and a random drill of 50.
 
 #include "drill/CKEPIROView.h"
+#include "drill/CModeSelectDlg.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "drill/CModeSelectDlg.h"
 
 #include <QApplication>
 #include <QComboBox>

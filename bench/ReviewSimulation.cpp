@@ -68,8 +68,9 @@ struct Record {
     MemoryState state;
 
     double RecentShare() const {
-        return recent.empty() ? 0.0 : static_cast<double>(std::count(recent.begin(), recent.end(), true)) /
-                                          static_cast<double>(recent.size());
+        return recent.empty() ? 0.0
+                              : static_cast<double>(std::count(recent.begin(), recent.end(), true)) /
+                                    static_cast<double>(recent.size());
     }
 };
 
@@ -203,8 +204,8 @@ void RunSimulation(Growth growth) {
         {"weakest first", Way::Weakest},
         {"review (R < 90%, lowest first; fill least asked)", Way::Review},
         {"review (R < 90%, highest first; fill least asked)", Way::Review, Order::HighestRecallFirst},
-        {"review (R < 90%, lowest first; 5 new a day, fill least asked)", Way::Review, Order::LowestRecallFirst,
-         5},
+        {"review (R < 90%, lowest first; 5 new a day, fill least asked)", Way::Review,
+         Order::LowestRecallFirst, 5},
     };
 
     Rng quizRng(kSeed);
@@ -226,12 +227,14 @@ void RunSimulation(Growth growth) {
             outcomes[w].push_back(Simulate(growth, ways[w], bases, learnerRng));
     }
 
-    std::printf("%s\n", growth == Growth::Fixed
-                           ? "  a recall multiplies h by 2.5:"
-                           : "  a recall multiplies h by 1 + 3 (1 - p), p its chance of recall (spacing pays):");
-    std::printf("  share of the quiz answered right on day %d (guesses included), mean over learners (+- its\n"
-                "  standard error):\n",
-                kDays + 1);
+    std::printf("%s\n",
+                growth == Growth::Fixed
+                    ? "  a recall multiplies h by 2.5:"
+                    : "  a recall multiplies h by 1 + 3 (1 - p), p its chance of recall (spacing pays):");
+    std::printf(
+        "  share of the quiz answered right on day %d (guesses included), mean over learners (+- its\n"
+        "  standard error):\n",
+        kDays + 1);
     double base = 0;
     for (std::size_t w = 0; w < ways.size(); ++w) {
         double right = 0, recall = 0, squares = 0, unseen = 0;
@@ -248,8 +251,9 @@ void RunSimulation(Growth growth) {
         const double error = std::sqrt(std::max(0.0, squares / n - right * right) / n);
         if (w == 0)
             base = right;
-        std::printf("    %-62s %5.1f%% (+-%.1f)  recalled %5.1f%%  never asked %5.1f  ratio to least asked %.3f\n",
-                    ways[w].name, 100 * right, 100 * error, 100 * recall, unseen, right / base);
+        std::printf(
+            "    %-62s %5.1f%% (+-%.1f)  recalled %5.1f%%  never asked %5.1f  ratio to least asked %.3f\n",
+            ways[w].name, 100 * right, 100 * error, 100 * recall, unseen, right / base);
     }
 }
 
@@ -290,12 +294,13 @@ int main() {
     std::printf("review simulation: %d learners, a quiz of %d questions, %d days of %d questions, "
                 "seed %llu\n",
                 kLearners, kQuestions, kDays, kPerDay, static_cast<unsigned long long>(kSeed));
-    std::printf("  learners' memory (not the model's): recall = 2^(-t/h), t days since last seen; h starts\n"
-                "  at the question's base half-life, log-uniform 0.5..4 days, times the learner's factor,\n"
-                "  log-uniform 0.7..1.4; no recall halves h (not below the base); the right answer is shown\n"
-                "  after every answer; without recall the learner guesses 1 of %d choices, and a lucky guess\n"
-                "  reaches the model as a right answer (Good).\n",
-                kChoices);
+    std::printf(
+        "  learners' memory (not the model's): recall = 2^(-t/h), t days since last seen; h starts\n"
+        "  at the question's base half-life, log-uniform 0.5..4 days, times the learner's factor,\n"
+        "  log-uniform 0.7..1.4; no recall halves h (not below the base); the right answer is shown\n"
+        "  after every answer; without recall the learner guesses 1 of %d choices, and a lucky guess\n"
+        "  reaches the model as a right answer (Good).\n",
+        kChoices);
     RunSimulation(Growth::Fixed);
     RunSimulation(Growth::Spacing);
     TimeStates();

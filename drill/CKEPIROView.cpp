@@ -2,12 +2,12 @@
 
 #include "drill/DrillStart.h"
 #include "drill/FormScale.h"
-#include "platform/widgets/DialogUnits.h"
 #include "platform/core/LineSource.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Profile.h"
 #include "platform/core/RegularFile.h"
 #include "platform/core/Texts.h"
+#include "platform/widgets/DialogUnits.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 #include "results/CResultButtonsDlg.h"
@@ -32,10 +32,10 @@
 #include <QShortcut>
 #include <QStyle>
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 CKEPIROView* CKEPIROView::s_pCurrent = nullptr;
 

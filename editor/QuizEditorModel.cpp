@@ -374,7 +374,8 @@ QuizEditorModel::StoredPlaces QuizEditorModel::PlacesOnDisk() const {
     return where;
 }
 
-std::vector<AnswerStat> QuizEditorModel::StoredCounts(const StoredPlaces& where, std::string_view record) const {
+std::vector<AnswerStat> QuizEditorModel::StoredCounts(const StoredPlaces& where,
+                                                      std::string_view record) const {
     const std::vector<AnswerStat> now = AnswerRecordCounts(record, where.count);
     std::vector<AnswerStat> stored(m_storedIds.size());
     for (std::size_t i = 0; i < stored.size(); ++i)
@@ -401,12 +402,16 @@ bool QuizEditorModel::Save(const QString& path, QString* reason) {
         ReadAnswerRecord(record, m_strPath, where.count, unused, RecordAccess::MayWrite);
         if (RecordFile::Read(record, bytes, error, &why)) {
             const int count = Count();
-            counts = AnswerRecordText(RemapRecord(StoredCounts(where, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))), count);
+            counts = AnswerRecordText(
+                RemapRecord(StoredCounts(
+                    where, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))),
+                count);
             if (target == m_strPath)
                 pair.remakeRecord = [this, where, count](const QByteArray& current) {
                     return AnswerRecordText(
-                        RemapRecord(StoredCounts(
-                            where, std::string_view(current.constData(), static_cast<std::size_t>(current.size())))),
+                        RemapRecord(
+                            StoredCounts(where, std::string_view(current.constData(),
+                                                                 static_cast<std::size_t>(current.size())))),
                         count);
                 };
         } else if (error != ENOENT) {

@@ -433,11 +433,13 @@ bool QuizEditorWindow::OnSaveAs() {
         path += QStringLiteral(".kwz");
     const QString target = AbsoluteFileName(path);
     if (target != m_model.Path() && QFileInfo::exists(target)) {
-        QString question = QStringLiteral("「%1」は既にあります。置き換えますか？").arg(ShownFileName(QFileInfo(target).fileName()));
+        QString question = QStringLiteral("「%1」は既にあります。置き換えますか？")
+                               .arg(ShownFileName(QFileInfo(target).fileName()));
         const std::string record = AnswerRecordFileName(target);
         if (QFileInfo::exists(FileNameFromBytes(QByteArray::fromStdString(record))))
             question += QStringLiteral("\n正解率ファイル「%1」も、この問題の正解率で置き換えます。")
-                            .arg(ShownFileName(QFileInfo(FileNameFromBytes(QByteArray::fromStdString(record))).fileName()));
+                            .arg(ShownFileName(
+                                QFileInfo(FileNameFromBytes(QByteArray::fromStdString(record))).fileName()));
         if (QMessageBox::question(this, QStringLiteral("名前を付けて保存"), question,
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return false;
@@ -456,8 +458,10 @@ bool QuizEditorWindow::AskAboutChangeOnDisk(bool saving) {
                     QMessageBox::NoButton, this);
     QPushButton* reload = box.addButton(QStringLiteral("再読み込み(&R)"), QMessageBox::AcceptRole);
     QPushButton* overwrite =
-        box.addButton(saving ? QStringLiteral("上書き(&O)") : QStringLiteral("このまま編集(&K)"), QMessageBox::DestructiveRole);
-    QPushButton* cancel = saving ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
+        box.addButton(saving ? QStringLiteral("上書き(&O)") : QStringLiteral("このまま編集(&K)"),
+                      QMessageBox::DestructiveRole);
+    QPushButton* cancel =
+        saving ? box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(saving ? cancel : overwrite);
     box.exec();
     if (box.clickedButton() == overwrite)
@@ -485,7 +489,8 @@ bool QuizEditorWindow::AskAboutChangeOnDisk(bool saving) {
 void QuizEditorWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Coming back to the window: a change another program made meanwhile is told at once, once.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_bAsking && !m_model.IsUntitled()) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_bAsking &&
+        !m_model.IsUntitled()) {
         m_bAsking = true;
         QTimer::singleShot(0, this, [this] {
             if (IdentityOf(FileNameBytes(m_model.Path())) != m_toldAbout)

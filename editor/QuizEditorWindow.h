@@ -90,7 +90,7 @@ private:
     QuizEditorModel m_model;
     int m_nCurrent = 0;
     bool m_bShowing = false; // the form is being filled from the model
-    bool m_bAsking = false; // the question about a change on disk is open
+    bool m_bAsking = false;  // the question about a change on disk is open
     // The file as it was when the author was last asked about a change on disk: coming back to the
     // window asks again only about a newer one.
     FileIdentity m_toldAbout;

@@ -20,16 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(data[0] & 1)) {
         QString reason;
 #ifdef FUZZ_ODS
-        file = MakeZipArchive(0, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", rest}},
-                              &reason);
+        file = MakeZipArchive(
+            0, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", rest}},
+            &reason);
 #else
         file = MakeZipArchive(
             0,
             {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"S\" id=\"rId1\"/></sheets></workbook>"},
              {"xl/_rels/workbook.xml.rels",
               "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-             {"xl/sharedStrings.xml", "<sst><si><t>問題</t></si><si><t>正解数</t></si><si><r><t>a</t></r></si></sst>"},
-             {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/></cellXfs></styleSheet>"},
+             {"xl/sharedStrings.xml",
+              "<sst><si><t>問題</t></si><si><t>正解数</t></si><si><r><t>a</t></r></si></sst>"},
+             {"xl/styles.xml",
+              "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"10\"/></cellXfs></styleSheet>"},
              {"xl/worksheets/sheet1.xml", rest}},
             &reason);
 #endif

@@ -95,9 +95,9 @@ MemoryState Review(const MemoryState& state, Rating rating, std::int64_t time) {
         return next;
     }
     const double recall = Forgetting(static_cast<double>(elapsed) / kSecondsPerDay, state.stability);
-    next.stability = ClampStability(rating == Rating::Again
-                                        ? StabilityAfterLapse(state.stability, state.difficulty, recall)
-                                        : StabilityAfterRecall(state.stability, state.difficulty, recall, rating));
+    next.stability = ClampStability(
+        rating == Rating::Again ? StabilityAfterLapse(state.stability, state.difficulty, recall)
+                                : StabilityAfterRecall(state.stability, state.difficulty, recall, rating));
     return next;
 }
 
@@ -135,7 +135,8 @@ std::unordered_map<std::int64_t, MemoryState> States(std::span<const QuestionAns
     std::vector<std::uint32_t> numberOf(answers.size());
     std::vector<std::uint32_t> starts;
     for (std::size_t i = 0; i < answers.size(); ++i) {
-        const auto [it, added] = numbers.try_emplace(answers[i].question, static_cast<std::uint32_t>(starts.size()));
+        const auto [it, added] =
+            numbers.try_emplace(answers[i].question, static_cast<std::uint32_t>(starts.size()));
         if (added)
             starts.push_back(0);
         numberOf[i] = it->second;

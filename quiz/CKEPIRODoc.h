@@ -7,8 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "quiz/QuizCheck.h"
 
 #include "platform/core/FileName.h"
-#include "platform/core/RegularFile.h"
 #include "platform/core/LineSource.h"
+#include "platform/core/RegularFile.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
@@ -486,8 +486,9 @@ std::vector<QuestionProblem> CheckChoiceCells(const std::vector<std::string>& ce
         if (cells[k].empty())
             problems.push_back(
                 {Part::Choice, static_cast<int>(k), false,
-                 QStringLiteral("choice %1 is empty but a later choice is not; the correct choices come first "
-                                "and empty ones last")
+                 QStringLiteral(
+                     "choice %1 is empty but a later choice is not; the correct choices come first "
+                     "and empty ones last")
                      .arg(k + 1),
                  true});
     return problems;

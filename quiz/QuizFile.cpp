@@ -1,8 +1,8 @@
 #include "quiz/QuizFile.h"
 
 #include "platform/core/FileName.h"
-#include "platform/core/RegularFile.h"
 #include "platform/core/LineSource.h"
+#include "platform/core/RegularFile.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizEncoding.h"
 
@@ -81,7 +81,8 @@ bool ReadQuizQuestions(const QString& path, std::vector<QuizQuestion>& questions
 
 bool QuizQuestionsOf(std::string_view bytes, std::vector<QuizQuestion>& questions) {
     // An empty buffer cannot be opened as a stream; it is no quiz either.
-    std::FILE* file = bytes.empty() ? nullptr : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    std::FILE* file =
+        bytes.empty() ? nullptr : ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
     if (!file) {
         questions.clear();
         return false;

@@ -1,14 +1,14 @@
 #include "results/AnswerRecord.h"
 
+#include "platform/core/FileIdentity.h"
 #include "platform/core/FileName.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SafeSave.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "results/QuizRecordPair.h"
-#include "platform/core/FileIdentity.h"
-#include "platform/core/SafeSave.h"
 #include "quiz/QuestionDigest.h"
 #include "quiz/QuizFile.h"
+#include "results/QuizRecordPair.h"
 #include "results/RecordFile.h"
 
 #include <QFileInfo>
@@ -100,15 +100,16 @@ void CKEPIRODoc::LoadAnswerRecord() {
     if (!GetPathName().isEmpty() || m_strRecordFile.empty())
         m_strRecordFile = AnswerRecordFileName(GetPathName().isEmpty() ? GetTitle() : GetPathName());
 
-    const RecordReading reading = ReadAnswerRecord(m_strRecordFile, m_strQuestionsPath, m_nCount, m_pStats,
-                                                   RecordAccess::MayWrite);
+    const RecordReading reading =
+        ReadAnswerRecord(m_strRecordFile, m_strQuestionsPath, m_nCount, m_pStats, RecordAccess::MayWrite);
     m_pRecordBase = m_pStats;
     if (!reading.notice.isEmpty())
         ShowMessage(reading.notice);
     if (reading.outcome == RecordReading::Read)
         return;
     if (reading.outcome == RecordReading::Unreadable) {
-        ShowMessage(QStringLiteral("正解率ファイル「%1」を読めませんでした%2。読めるようになるまで、結果はそのファイルに保存しません")
+        ShowMessage(QStringLiteral("正解率ファイル「%1」を読めませんでした%"
+                                   "2。読めるようになるまで、結果はそのファイルに保存しません")
                         .arg(Shown(m_strRecordFile), Because(reading.reason)));
         return;
     }
@@ -122,10 +123,10 @@ void CKEPIRODoc::LoadAnswerRecord() {
         QByteArray::fromStdString(m_strRecordFile),
         [&](const CurrentContent& current, QString* why) -> std::optional<std::string> {
             std::vector<AnswerStat> counts(1);
-            madeByAnother = current.read &&
-                            ParseRecord(std::string_view(current.bytes.constData(),
-                                                         static_cast<std::size_t>(current.bytes.size())),
-                                        counts);
+            madeByAnother =
+                current.read && ParseRecord(std::string_view(current.bytes.constData(),
+                                                             static_cast<std::size_t>(current.bytes.size())),
+                                            counts);
             if (madeByAnother)
                 return std::nullopt;
             if (current.exists && !current.read) {
@@ -160,7 +161,8 @@ void CKEPIRODoc::SaveAnswerRecord() {
     std::vector<QuizQuestion> now;
     if (IdentityOf(FileNameBytes(m_strQuestionsPath)) != m_quizIdentity &&
         ReadQuizQuestions(m_strQuestionsPath, now)) {
-        std::vector<QuizQuestion> drilled(m_pQuestions.begin(), m_pQuestions.begin() + std::min<std::size_t>(count, m_pQuestions.size()));
+        std::vector<QuizQuestion> drilled(
+            m_pQuestions.begin(), m_pQuestions.begin() + std::min<std::size_t>(count, m_pQuestions.size()));
         places = PositionsByDigest(QuestionDigests(drilled), QuestionDigests(now));
         places.resize(added.size(), -1);
         nowCount = static_cast<int>(now.size());
@@ -181,7 +183,8 @@ void CKEPIRODoc::SaveAnswerRecord() {
             for (std::size_t i = 0; i < written.size(); ++i)
                 written[i].m_nIndex = static_cast<int>(i);
             if (current.read)
-                ParseRecord(std::string_view(current.bytes.constData(), static_cast<std::size_t>(current.bytes.size())),
+                ParseRecord(std::string_view(current.bytes.constData(),
+                                             static_cast<std::size_t>(current.bytes.size())),
                             written);
             for (std::size_t i = 0; i < added.size(); ++i)
                 if (places[i] >= 0) {
@@ -203,7 +206,8 @@ void CKEPIRODoc::SaveAnswerRecord() {
         m_pRecordBase = m_pStats;
     }
     if (moved && anything)
-        ShowMessage(QStringLiteral("ドリル中に問題ファイルが変更されました。正解率は、出題した問題の今の位置に記録しました"));
+        ShowMessage(QStringLiteral(
+            "ドリル中に問題ファイルが変更されました。正解率は、出題した問題の今の位置に記録しました"));
 }
 
 // The record file lies beside the quiz: the quiz file's name in lower case with ".kwz" turned into
@@ -248,9 +252,10 @@ RecordReading ReadAnswerRecord(const std::string& recordFile, const QString& qui
     const PairNote note = FinishQuizRecordPair(recordFile, quizPath, count, access);
     if (!note.notice.isEmpty()) {
         const std::string noteName = "." + Shown(recordFile).toStdString() + ".kepiro-pair";
-        reading.notice = QStringLiteral("保存メモ「%1」は使いませんでした%2").arg(QString::fromStdString(noteName), Because(note.notice));
-        std::fprintf(stderr, "kepiro: %s: the note %s was left alone: %s\n", recordFile.c_str(), noteName.c_str(),
-                     note.notice.toLocal8Bit().constData());
+        reading.notice = QStringLiteral("保存メモ「%1」は使いませんでした%2")
+                             .arg(QString::fromStdString(noteName), Because(note.notice));
+        std::fprintf(stderr, "kepiro: %s: the note %s was left alone: %s\n", recordFile.c_str(),
+                     noteName.c_str(), note.notice.toLocal8Bit().constData());
     }
     if (note.record) {
         reading.outcome = ParseRecord(*note.record, stats, &reading.stored) ? RecordReading::Read

@@ -22,8 +22,8 @@ struct RecordReading {
     };
     Outcome outcome = Missing;
     int stored = -1; // Read: how many questions the record's first line says it holds
-    QString reason; // Unreadable: why, as the system's error text
-    QString notice; // a pair note beside it that was left alone, and why (also on standard error)
+    QString reason;  // Unreadable: why, as the system's error text
+    QString notice;  // a pair note beside it that was left alone, and why (also on standard error)
 };
 
 // Reads the record file of the quiz `quizPath` for `count` questions, without creating or waiting

@@ -1,10 +1,10 @@
 #include "results/CAnswerExplainDlg.h"
 
+#include "platform/core/Texts.h"
 #include "platform/widgets/DialogUnits.h"
 #include "platform/widgets/ScreenFit.h"
-#include "platform/core/Texts.h"
-#include "quiz/CKEPIRODoc.h"
 #include "print/PrintModule.h"
+#include "quiz/CKEPIRODoc.h"
 
 #include <QApplication>
 #include <QLabel>

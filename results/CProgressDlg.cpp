@@ -2,9 +2,9 @@
 
 #include "drill/CKEPIROView.h"
 #include "drill/DrillStart.h"
-#include "platform/widgets/DialogUnits.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Profile.h"
+#include "platform/widgets/DialogUnits.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/AnswerRecord.h"
 #include "results/DrillHistory.h"

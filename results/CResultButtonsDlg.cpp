@@ -70,9 +70,10 @@ void CResultButtonsDlg::OnInitDialog() {
         auto* button = new QPushButton(caption, this);
         button->setObjectName(QString::number(kFirstQuestionId + k));
         button->setGeometry(QuestionButtonRect(k));
-        button->setAccessibleName(QStringLiteral("第%1問 %2")
-                                      .arg(k + 1)
-                                      .arg(doc->m_pCorrect[k] == 1 ? QStringLiteral("正解") : QStringLiteral("不正解")));
+        button->setAccessibleName(
+            QStringLiteral("第%1問 %2")
+                .arg(k + 1)
+                .arg(doc->m_pCorrect[k] == 1 ? QStringLiteral("正解") : QStringLiteral("不正解")));
         button->show();
         connect(button, &QPushButton::clicked, this, [this, k] { OnQuestionButton(k); });
     }

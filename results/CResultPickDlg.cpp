@@ -2,8 +2,8 @@
 
 #include "platform/widgets/DialogUnits.h"
 #include "platform/widgets/ScreenFit.h"
-#include "quiz/CKEPIRODoc.h"
 #include "platform/widgets/UpDownControl.h"
+#include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/DrillResult.h"
 

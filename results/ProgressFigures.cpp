@@ -19,7 +19,8 @@ bool RecordFitsQuiz(const RecordReading& reading, int questions) {
 }
 
 QString RecordMismatchText(int stored, int questions) {
-    return QStringLiteral("正解率ファイルの問題数（%1問）が問題ファイル（%2問）と合わないため、正解率は表示しません")
+    return QStringLiteral(
+               "正解率ファイルの問題数（%1問）が問題ファイル（%2問）と合わないため、正解率は表示しません")
         .arg(stored)
         .arg(questions);
 }

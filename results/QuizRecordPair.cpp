@@ -7,8 +7,8 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,7 +128,8 @@ PairNote FinishQuizRecordPair(const std::string& recordName, const QString& quiz
     // A note is never larger than its header and the record of `count` questions it carries.
     struct stat noteStatus {};
     const std::int64_t bound = 4096 + 26 * std::int64_t{std::max(0, count)};
-    if (::lstat(note.constData(), &noteStatus) == 0 && S_ISREG(noteStatus.st_mode) && noteStatus.st_size > bound)
+    if (::lstat(note.constData(), &noteStatus) == 0 && S_ISREG(noteStatus.st_mode) &&
+        noteStatus.st_size > bound)
         return {std::nullopt, QStringLiteral("it is larger than a note of this quiz can be")};
     if (!ReadSideFile(note, text, &why, &error)) {
         if (error != ENOENT)
@@ -149,10 +150,12 @@ PairNote FinishQuizRecordPair(const std::string& recordName, const QString& quiz
     const QByteArray quizFile = FileNameBytes(quizPath);
     const QByteArray quizBase = quizFile.mid(quizFile.lastIndexOf('/') + 1);
     if (named.empty() || named.find('/') != std::string_view::npos || named == "." || named == ".." ||
-        named != View(quizBase) || quizFile.left(quizFile.lastIndexOf('/') + 1) != record.left(record.lastIndexOf('/') + 1))
+        named != View(quizBase) ||
+        quizFile.left(quizFile.lastIndexOf('/') + 1) != record.left(record.lastIndexOf('/') + 1))
         return refuse(QStringLiteral("it names another quiz"));
     struct stat status {};
-    if (::lstat(record.constData(), &status) == 0 && (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()))
+    if (::lstat(record.constData(), &status) == 0 &&
+        (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid()))
         return refuse(QStringLiteral("the record beside it is not a file of the user's own"));
     QByteArray quizBytes;
     if (!ReadRegularFile(quizPath, quizBytes))

@@ -78,7 +78,8 @@ void ReadTable(QXmlStreamReader& xml, SheetCells& cells) {
         if (!xml.isStartElement())
             continue;
         if (xml.name() != u"table-row") {
-            if (xml.name() == u"table-column" || xml.name() == u"shapes" || xml.name() == u"named-expressions")
+            if (xml.name() == u"table-column" || xml.name() == u"shapes" ||
+                xml.name() == u"named-expressions")
                 xml.skipCurrentElement();
             else
                 ++depth; // the groups of rows and columns hold rows

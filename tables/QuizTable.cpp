@@ -124,7 +124,8 @@ public:
     TableImport Run();
     // Checks rows of cells that are UTF-8 already, as a spreadsheet's reader gives them, after the
     // problems that reader found in them.
-    TableImport RunCells(const std::vector<std::vector<std::string>>& rows, std::vector<TableProblem> problems);
+    TableImport RunCells(const std::vector<std::vector<std::string>>& rows,
+                         std::vector<TableProblem> problems);
 
 private:
     void Problem(int row, int column, const QString& message) {
@@ -486,7 +487,8 @@ TableImport ImportQuizTable(std::string_view table, char delimiter) {
     return Importer(table, delimiter).Run();
 }
 
-TableImport ImportQuizCells(const std::vector<std::vector<std::string>>& rows, std::vector<TableProblem> problems) {
+TableImport ImportQuizCells(const std::vector<std::vector<std::string>>& rows,
+                            std::vector<TableProblem> problems) {
     return Importer({}, ',').RunCells(rows, std::move(problems));
 }
 

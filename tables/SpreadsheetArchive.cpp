@@ -47,7 +47,8 @@ protected:
         for (zip_int64_t i = 0; i < got; ++i)
             m_nSinceTag = data[i] == '<' ? 0 : m_nSinceTag + 1;
         if (m_nSinceTag > kMaxTextRun) {
-            m_failure = QStringLiteral("it holds more than %1 MiB of text between two tags").arg(kMaxTextRun >> 20);
+            m_failure =
+                QStringLiteral("it holds more than %1 MiB of text between two tags").arg(kMaxTextRun >> 20);
             return -1;
         }
         return got;
@@ -169,8 +170,8 @@ std::string MakeZipArchive(std::time_t time, const std::vector<std::pair<std::st
             return fail(QString::fromLocal8Bit(zip_strerror(archive)));
         }
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), time, 0);
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), i == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index),
+                                 i == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(archive) != 0) {
         zip_source_free(buffer);

@@ -22,12 +22,15 @@ std::time_t SpreadsheetTime() {
 }
 
 enum Width { kWide, kNarrow, kChoice };
-constexpr Width kColumnWidths[kTableColumns] = {kWide, kNarrow, kChoice, kChoice, kChoice, kChoice, kChoice, kWide};
+constexpr Width kColumnWidths[kTableColumns] = {kWide,   kNarrow, kChoice, kChoice,
+                                                kChoice, kChoice, kChoice, kWide};
 
 QString TooLong(int row, int column) {
     return QStringLiteral("question %1: its %2 is longer than the 32767 characters a spreadsheet cell holds")
         .arg(row)
-        .arg(column == 0 ? QStringLiteral("text") : column == 7 ? QStringLiteral("explanation") : QStringLiteral("choice"));
+        .arg(column == 0   ? QStringLiteral("text")
+             : column == 7 ? QStringLiteral("explanation")
+                           : QStringLiteral("choice"));
 }
 
 // libxlsxwriter writes to a named file: a folder of our own, never seen by anyone else, holds it
@@ -63,7 +66,10 @@ std::string WriteXlsx(const std::vector<std::array<QString, kTableColumns>>& row
     format_set_bold(header);
     for (lxw_col_t c = 0; c < kTableColumns; ++c) {
         const Width width = kColumnWidths[c];
-        worksheet_set_column(sheet, c, c, width == kWide ? 50 : width == kNarrow ? 8 : 16,
+        worksheet_set_column(sheet, c, c,
+                             width == kWide     ? 50
+                             : width == kNarrow ? 8
+                                                : 16,
                              width == kWide ? wrapped : text);
     }
     worksheet_freeze_panes(sheet, 1, 0);
@@ -73,8 +79,8 @@ std::string WriteXlsx(const std::vector<std::array<QString, kTableColumns>>& row
             if (cell.isEmpty())
                 continue;
             lxw_format* format = r == 0 ? header : kColumnWidths[c] == kWide ? wrapped : text;
-            const lxw_error written =
-                worksheet_write_string(sheet, static_cast<lxw_row_t>(r), c, cell.toUtf8().constData(), format);
+            const lxw_error written = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), c,
+                                                             cell.toUtf8().constData(), format);
             if (written == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
                 *problem = TooLong(static_cast<int>(r), c);
             else if (written != LXW_NO_ERROR)
@@ -86,7 +92,8 @@ std::string WriteXlsx(const std::vector<std::array<QString, kTableColumns>>& row
     QByteArray bytes;
     QString reason;
     if (closed != LXW_NO_ERROR) {
-        *problem = QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(lxw_strerror(closed)));
+        *problem =
+            QStringLiteral("the workbook cannot be written: %1").arg(QString::fromUtf8(lxw_strerror(closed)));
         return {};
     }
     if (!ReadRegularFile(QString::fromLocal8Bit(path), bytes, &reason)) {
@@ -151,9 +158,12 @@ QByteArray OdsContent(const std::vector<std::array<QString, kTableColumns>>& row
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.writeStartDocument();
-    for (const auto& [prefix, space] : {std::pair{QStringLiteral("office"), kOfficeNs}, {QStringLiteral("style"), kStyleNs},
-                                        {QStringLiteral("text"), kTextNs}, {QStringLiteral("table"), kTableNs},
-                                        {QStringLiteral("fo"), kFoNs}, {QStringLiteral("number"), kNumberNs}})
+    for (const auto& [prefix, space] : {std::pair{QStringLiteral("office"), kOfficeNs},
+                                        {QStringLiteral("style"), kStyleNs},
+                                        {QStringLiteral("text"), kTextNs},
+                                        {QStringLiteral("table"), kTableNs},
+                                        {QStringLiteral("fo"), kFoNs},
+                                        {QStringLiteral("number"), kNumberNs}})
         xml.writeNamespace(space, prefix);
     xml.writeStartElement(kOfficeNs, QStringLiteral("document-content"));
     xml.writeAttribute(kOfficeNs, QStringLiteral("version"), QStringLiteral("1.2"));
@@ -170,7 +180,8 @@ QByteArray OdsContent(const std::vector<std::array<QString, kTableColumns>>& row
         xml.writeAttribute(kStyleNs, QStringLiteral("column-width"), width);
         xml.writeEndElement();
     }
-    for (const QString& name : {QStringLiteral("text"), QStringLiteral("wrapped"), QStringLiteral("header")}) {
+    for (const QString& name :
+         {QStringLiteral("text"), QStringLiteral("wrapped"), QStringLiteral("header")}) {
         WriteStyle(xml, name, QStringLiteral("table-cell"));
         xml.writeAttribute(kStyleNs, QStringLiteral("data-style-name"), QStringLiteral("N0"));
         xml.writeEmptyElement(kStyleNs, QStringLiteral("table-cell-properties"));
@@ -191,12 +202,16 @@ QByteArray OdsContent(const std::vector<std::array<QString, kTableColumns>>& row
     xml.writeStartElement(kTableNs, QStringLiteral("table"));
     xml.writeAttribute(kTableNs, QStringLiteral("name"), QStringLiteral("問題"));
     auto cellStyle = [](std::size_t row, int column) {
-        return row == 0 ? QStringLiteral("header") : kColumnWidths[column] == kWide ? QStringLiteral("wrapped") : QStringLiteral("text");
+        return row == 0                         ? QStringLiteral("header")
+               : kColumnWidths[column] == kWide ? QStringLiteral("wrapped")
+                                                : QStringLiteral("text");
     };
     for (int c = 0; c < kTableColumns; ++c) {
         xml.writeEmptyElement(kTableNs, QStringLiteral("table-column"));
         xml.writeAttribute(kTableNs, QStringLiteral("style-name"),
-                           kColumnWidths[c] == kWide ? QStringLiteral("wide") : kColumnWidths[c] == kNarrow ? QStringLiteral("narrow") : QStringLiteral("choice"));
+                           kColumnWidths[c] == kWide     ? QStringLiteral("wide")
+                           : kColumnWidths[c] == kNarrow ? QStringLiteral("narrow")
+                                                         : QStringLiteral("choice"));
         xml.writeAttribute(kTableNs, QStringLiteral("default-cell-style-name"), cellStyle(1, c));
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -262,8 +277,9 @@ QByteArray OdsManifest() {
     xml.writeNamespace(kManifestNs, QStringLiteral("manifest"));
     xml.writeStartElement(kManifestNs, QStringLiteral("manifest"));
     xml.writeAttribute(kManifestNs, QStringLiteral("version"), QStringLiteral("1.2"));
-    for (const auto& [path, type] :
-         {std::pair{"/", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "text/xml"}, {"settings.xml", "text/xml"}}) {
+    for (const auto& [path, type] : {std::pair{"/", "application/vnd.oasis.opendocument.spreadsheet"},
+                                     {"content.xml", "text/xml"},
+                                     {"settings.xml", "text/xml"}}) {
         xml.writeEmptyElement(kManifestNs, QStringLiteral("file-entry"));
         xml.writeAttribute(kManifestNs, QStringLiteral("full-path"), QLatin1String(path));
         if (QLatin1String(path) == u"/")
@@ -281,7 +297,8 @@ std::string WriteOds(const std::vector<std::array<QString, kTableColumns>>& rows
                 *problem = TooLong(static_cast<int>(r), c);
                 return {};
             }
-    return MakeZipArchive(SpreadsheetTime(), {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+    return MakeZipArchive(SpreadsheetTime(),
+                          {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                            {"META-INF/manifest.xml", OdsManifest().toStdString()},
                            {"content.xml", OdsContent(rows).toStdString()},
                            {"settings.xml", OdsSettings().toStdString()}},

@@ -76,7 +76,8 @@ std::optional<QString> ShowNumber(double value, const QString& code) {
         if (value == std::floor(value) && std::fabs(value) < 1e15)
             return QString::number(value, 'f', 0);
         QString shown = QString::number(value, 'g', 15);
-        shown.replace(QLatin1String("e+"), QLatin1String("E+")).replace(QLatin1String("e-"), QLatin1String("E-"));
+        shown.replace(QLatin1String("e+"), QLatin1String("E+"))
+            .replace(QLatin1String("e-"), QLatin1String("E-"));
         return shown;
     }
     static const QRegularExpression simple(QStringLiteral("^(#,##)?(0*)(\\.(0+))?(%?)$"));
@@ -100,14 +101,16 @@ std::optional<QString> ShowNumber(double value, const QString& code) {
     if (!match.captured(1).isEmpty())
         for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
             whole.insert(i, u',');
-    const bool negative = shown < 0 && (whole + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
-    return (negative ? QStringLiteral("-") : QString()) + whole + fraction + (percent ? QStringLiteral("%") : QString());
+    const bool negative =
+        shown < 0 && (whole + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return (negative ? QStringLiteral("-") : QString()) + whole + fraction +
+           (percent ? QStringLiteral("%") : QString());
 }
 
-const std::map<int, QString> kBuiltInFormats = {
-    {0, QStringLiteral("General")}, {1, QStringLiteral("0")},     {2, QStringLiteral("0.00")},
-    {3, QStringLiteral("#,##0")},   {4, QStringLiteral("#,##0.00")}, {9, QStringLiteral("0%")},
-    {10, QStringLiteral("0.00%")},  {49, QStringLiteral("@")}};
+const std::map<int, QString> kBuiltInFormats = {{0, QStringLiteral("General")},  {1, QStringLiteral("0")},
+                                                {2, QStringLiteral("0.00")},     {3, QStringLiteral("#,##0")},
+                                                {4, QStringLiteral("#,##0.00")}, {9, QStringLiteral("0%")},
+                                                {10, QStringLiteral("0.00%")},   {49, QStringLiteral("@")}};
 
 struct Workbook {
     std::vector<std::string> sharedStrings;
@@ -174,7 +177,8 @@ void ReadSheetData(QXmlStreamReader& xml, const Workbook& book, SheetCells& cell
             bool ok = false;
             const qulonglong index = value.toULongLong(&ok);
             if (!ok || index >= book.sharedStrings.size()) {
-                cells.Problem(row, column, QStringLiteral("the cell points to a text the file does not hold"));
+                cells.Problem(row, column,
+                              QStringLiteral("the cell points to a text the file does not hold"));
                 continue;
             }
             text.Append(QString::fromUtf8(book.sharedStrings[index]));
@@ -187,9 +191,10 @@ void ReadSheetData(QXmlStreamReader& xml, const Workbook& book, SheetCells& cell
             continue;
         } else if (type == u"inlineStr") {
         } else if (hasFormula && value.isEmpty()) {
-            cells.Problem(row, column,
-                          QStringLiteral("the cell holds a formula whose value was not saved with it; open the "
-                                         "file in a spreadsheet program and save it again"));
+            cells.Problem(
+                row, column,
+                QStringLiteral("the cell holds a formula whose value was not saved with it; open the "
+                               "file in a spreadsheet program and save it again"));
             continue;
         } else if (hasValue && !value.isEmpty()) {
             const QString code = style >= 0 && static_cast<std::size_t>(style) < book.cellFormats.size()
@@ -199,11 +204,12 @@ void ReadSheetData(QXmlStreamReader& xml, const Workbook& book, SheetCells& cell
             const double number = value.toDouble(&ok);
             const std::optional<QString> shown = ok && type != u"d" ? ShowNumber(number, code) : std::nullopt;
             if (!shown) {
-                cells.Problem(row, column,
-                              QStringLiteral("the cell holds a number shown as a date, a time or in the format "
-                                             "\"%1\", which the import does not read; format the cell as text "
-                                             "and type what it should say")
-                                  .arg(type == u"d" ? QStringLiteral("date") : code));
+                cells.Problem(
+                    row, column,
+                    QStringLiteral("the cell holds a number shown as a date, a time or in the format "
+                                   "\"%1\", which the import does not read; format the cell as text "
+                                   "and type what it should say")
+                        .arg(type == u"d" ? QStringLiteral("date") : code));
                 continue;
             }
             text.Append(*shown);
@@ -306,7 +312,8 @@ bool ReadXlsxSheet(const SpreadsheetArchive& archive, SheetCells& cells) {
     if (chosenId.isEmpty())
         return Fail(cells, QStringLiteral("the workbook has no sheet"));
 
-    QString sheetPart, stringsPart = QStringLiteral("xl/sharedStrings.xml"), stylesPart = QStringLiteral("xl/styles.xml");
+    QString sheetPart, stringsPart = QStringLiteral("xl/sharedStrings.xml"),
+                       stylesPart = QStringLiteral("xl/styles.xml");
     const bool related = archive.ParseXml(
         QStringLiteral("xl/_rels/workbook.xml.rels"),
         [&](QXmlStreamReader& xml) {
@@ -314,7 +321,8 @@ bool ReadXlsxSheet(const SpreadsheetArchive& archive, SheetCells& cells) {
                 if (!xml.isStartElement() || xml.name() != u"Relationship")
                     continue;
                 const QXmlStreamAttributes attributes = xml.attributes();
-                const QString target = PartName(attributes.value(QLatin1String("Target")).toString(), QStringLiteral("xl/"));
+                const QString target =
+                    PartName(attributes.value(QLatin1String("Target")).toString(), QStringLiteral("xl/"));
                 const QStringView type = attributes.value(QLatin1String("Type"));
                 if (attributes.value(QLatin1String("Id")) == chosenId)
                     sheetPart = target;
@@ -328,10 +336,12 @@ bool ReadXlsxSheet(const SpreadsheetArchive& archive, SheetCells& cells) {
     if (!related)
         return Fail(cells, reason);
     if (sheetPart.isEmpty())
-        return Fail(cells, QStringLiteral("the workbook does not say where its sheet %1 is").arg(cells.sheet));
+        return Fail(cells,
+                    QStringLiteral("the workbook does not say where its sheet %1 is").arg(cells.sheet));
 
     Workbook book;
-    if (!ReadStyles(archive, stylesPart, book, cells) || !ReadSharedStrings(archive, stringsPart, book, cells))
+    if (!ReadStyles(archive, stylesPart, book, cells) ||
+        !ReadSharedStrings(archive, stringsPart, book, cells))
         return false;
     const bool sheetRead = archive.ParseXml(
         sheetPart,

@@ -387,7 +387,7 @@ void SdlWaveDevice::DeliverDoneBlocks() {
 }
 
 int SdlWaveOutOpen(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
-                    void* user) {
+                   void* user) {
     return SdlWaveDevice::Open(*device, *format, callback, user);
 }
 

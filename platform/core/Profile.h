@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSettings>
-
 #include <memory>
 
 // The per-user profile: an INI file under $XDG_CONFIG_HOME.

@@ -105,7 +105,8 @@ int Checked(int fd, QString* reason, bool ownOnly) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (const std::optional<QByteArray> whole = InterruptedSaveContent(fd, info)) {
         const int kept = ::memfd_create("kepiro-kept", MFD_CLOEXEC);
-        if (kept >= 0 && ::write(kept, whole->constData(), static_cast<std::size_t>(whole->size())) == whole->size() &&
+        if (kept >= 0 &&
+            ::write(kept, whole->constData(), static_cast<std::size_t>(whole->size())) == whole->size() &&
             ::lseek(kept, 0, SEEK_SET) == 0) {
             ::close(fd);
             return kept;

@@ -57,7 +57,8 @@ class Save {
 public:
     Save(const QByteArray& name, std::string_view bytes, SaveKind kind)
         : m_name(name), m_bytes(bytes), m_kind(kind) {}
-    Save(const QByteArray& name, const MakeContent& make, SaveKind kind) : m_name(name), m_make(&make), m_kind(kind) {}
+    Save(const QByteArray& name, const MakeContent& make, SaveKind kind)
+        : m_name(name), m_make(&make), m_kind(kind) {}
     bool Run();
     const Failure& failure() const { return m_failure; }
 
@@ -173,13 +174,16 @@ bool Save::Resolve() {
         if (m_kind == SaveKind::SideFile)
             return Fail(ELOOP, QStringLiteral("it is a symbolic link"));
         if (named.st_uid != ::geteuid() && WritableByOthers(folder))
-            return Fail(EPERM, QStringLiteral("it is a symbolic link that another user made in a folder others can write"));
+            return Fail(
+                EPERM,
+                QStringLiteral("it is a symbolic link that another user made in a folder others can write"));
         // Only a missing name is a new file: a link loop, a folder that cannot be searched or a
         // link that leads nowhere is a save that cannot be made.
         char* resolved = ::realpath(m_name.constData(), nullptr);
         if (!resolved)
-            return errno == ENOENT ? Fail(ENOENT, QStringLiteral("it is a link to a file that does not exist"))
-                                   : Fail(errno);
+            return errno == ENOENT
+                       ? Fail(ENOENT, QStringLiteral("it is a link to a file that does not exist"))
+                       : Fail(errno);
         m_target = resolved;
         std::free(resolved);
         m_exists = true;
@@ -208,7 +212,8 @@ Save::Step Save::Lock(std::chrono::steady_clock::time_point deadline) {
     if (m_exists) {
         // Without O_NONBLOCK, opening a pipe waits for a writer that may never come; a link put in
         // the file's place meanwhile is refused, never followed.
-        m_lock.Reset(::openat(m_dir.get(), m_base.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+        m_lock.Reset(
+            ::openat(m_dir.get(), m_base.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
         if (m_lock.get() < 0 && errno == ENOENT)
             return Step::Again;
         if (m_lock.get() < 0 && errno != EACCES)
@@ -292,7 +297,8 @@ bool Save::Commit(int fd, const std::string& named) {
     if (from.empty()) {
         const std::string proc = "/proc/self/fd/" + std::to_string(fd);
         if (!m_exists)
-            return ::linkat(AT_FDCWD, proc.c_str(), dir, m_base.c_str(), AT_SYMLINK_FOLLOW) == 0 || Fail(errno);
+            return ::linkat(AT_FDCWD, proc.c_str(), dir, m_base.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                   Fail(errno);
         for (int tries = 0;; ++tries) {
             from = TemporaryPrefix(m_base) + RandomLetters();
             if (::linkat(AT_FDCWD, proc.c_str(), dir, from.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -326,7 +332,8 @@ bool Save::Replace(bool& inPlace) {
     if (file.get() < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)) {
         for (int tries = 0; file.get() < 0 && tries <= 100; ++tries) {
             named = TemporaryPrefix(m_base) + RandomLetters();
-            file.Reset(::openat(m_dir.get(), named.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666));
+            file.Reset(::openat(m_dir.get(), named.c_str(),
+                                O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0666));
             if (file.get() < 0 && errno != EEXIST)
                 break;
         }
@@ -381,7 +388,8 @@ bool ReadWhole(int fd, std::string& bytes) {
 // Writes the target over its old content without truncating it first, with a copy of the old
 // content kept until the new one is synced: a kill leaves the copy, which readers take instead.
 bool Save::WriteInPlace() {
-    Descriptor file(::openat(m_dir.get(), m_base.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    Descriptor file(
+        ::openat(m_dir.get(), m_base.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     struct stat opened {};
     if (file.get() < 0)
         return errno == ELOOP ? Fail(ELOOP, QStringLiteral("it is a symbolic link")) : Fail(errno);
@@ -447,8 +455,8 @@ bool Save::MakeFromCurrent() {
     current.exists = m_exists;
     if (m_exists) {
         std::string bytes;
-        if (const std::optional<QByteArray> kept = m_lock.get() >= 0 ? SaveBackupContent(m_lock.get(), m_before)
-                                                                     : std::nullopt) {
+        if (const std::optional<QByteArray> kept =
+                m_lock.get() >= 0 ? SaveBackupContent(m_lock.get(), m_before) : std::nullopt) {
             current.bytes = *kept;
             current.read = true;
         } else if (m_lock.get() >= 0 && ReadWhole(m_lock.get(), bytes)) {

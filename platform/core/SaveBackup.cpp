@@ -31,7 +31,8 @@ QByteArray NameOf(const struct stat& file) {
 QByteArray PathOf(int fd) {
     char path[4096];
     const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path);
-    return length > 0 && static_cast<std::size_t>(length) < sizeof path ? QByteArray(path, length) : QByteArray();
+    return length > 0 && static_cast<std::size_t>(length) < sizeof path ? QByteArray(path, length)
+                                                                        : QByteArray();
 }
 
 QByteArray Digest(QByteArrayView bytes) {
@@ -40,7 +41,8 @@ QByteArray Digest(QByteArrayView bytes) {
 
 bool WriteAll(int fd, const QByteArray& bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+        const ssize_t put =
+            ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -62,7 +64,8 @@ std::optional<QByteArray> ValidCopy(int fd, const struct stat& file) {
         bytes.resize(static_cast<qsizetype>(info.st_size));
         qsizetype got = 0;
         while (got < bytes.size()) {
-            const ssize_t part = ::read(copy, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
+            const ssize_t part =
+                ::read(copy, bytes.data() + got, static_cast<std::size_t>(bytes.size() - got));
             if (part < 0 && errno == EINTR)
                 continue;
             if (part <= 0)
@@ -77,7 +80,8 @@ std::optional<QByteArray> ValidCopy(int fd, const struct stat& file) {
         return std::nullopt;
     const qsizetype pathEnd = bytes.indexOf('\n', static_cast<qsizetype>(kTag.size()));
     const qsizetype sumEnd = pathEnd < 0 ? -1 : bytes.indexOf('\n', pathEnd + 1);
-    if (sumEnd < 0 || bytes.mid(static_cast<qsizetype>(kTag.size()), pathEnd - static_cast<qsizetype>(kTag.size())) != PathOf(fd))
+    if (sumEnd < 0 || bytes.mid(static_cast<qsizetype>(kTag.size()),
+                                pathEnd - static_cast<qsizetype>(kTag.size())) != PathOf(fd))
         return std::nullopt;
     const QList<QByteArray> sum = bytes.mid(pathEnd + 1, sumEnd - pathEnd - 1).split(' ');
     QByteArray content = bytes.mid(sumEnd + 1);

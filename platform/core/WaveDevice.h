@@ -94,7 +94,8 @@ void WarmUpWaveOut();
 
 // The entry points of the audio module libkepiro_audio.so (platform/audio): the SDL device.
 struct AudioModuleEntries {
-    int (*open)(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback, void* user);
+    int (*open)(std::unique_ptr<WaveDevice>* device, const WaveFormat* format, WaveOutProc callback,
+                void* user);
     void (*warmUp)();
 };
 extern "C" const AudioModuleEntries* KepiroAudioModule();

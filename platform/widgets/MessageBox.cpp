@@ -20,8 +20,8 @@ void InstallMessageBoxes() {
     handlers.ask = [](const QString& text) {
         if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
             return false;
-        QMessageBox box(QMessageBox::Question, QStringLiteral("KEPIRO"), text, QMessageBox::Yes | QMessageBox::No,
-                        QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("KEPIRO"), text,
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
         box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
         box.setDefaultButton(QMessageBox::No);

@@ -36,8 +36,8 @@ QMargins FrameMargins(const QDialog* dialog) {
         const QRect frame = window->frameGeometry();
         const QRect inner = window->geometry();
         if (frame != inner)
-            return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                            frame.bottom() - inner.bottom());
+            return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                            frame.right() - inner.right(), frame.bottom() - inner.bottom());
     }
     return QMargins(4, 30, 4, 4);
 }

@@ -1,7 +1,7 @@
 #include "drill/CKEPIROView.h"
+#include "drill/CModeSelectDlg.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "drill/CModeSelectDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "support/ModalHelper.h"
 

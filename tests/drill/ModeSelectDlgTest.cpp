@@ -1,7 +1,7 @@
-#include "platform/widgets/DialogUnits.h"
-#include "quiz/CKEPIRODoc.h"
 #include "drill/CModeSelectDlg.h"
+#include "platform/widgets/DialogUnits.h"
 #include "platform/widgets/UpDownControl.h"
+#include "quiz/CKEPIRODoc.h"
 #include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 

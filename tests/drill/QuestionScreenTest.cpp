@@ -1,9 +1,9 @@
 #include "drill/CKEPIROView.h"
 #include "drill/FormScale.h"
+#include "platform/core/Profile.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
 #include "sound/CWinDA.h"
-#include "platform/core/Profile.h"
 #include "support/Accessibility.h"
 #include "support/ModalHelper.h"
 
@@ -364,7 +364,8 @@ TEST(FormScale, ShrinksToTheRoomDownToTheFloorThenTheZoomApplies) {
 
     const struct {
         int zoom, direction, next;
-    } steps[] = {{100, 1, 110}, {100, -1, 90}, {200, 1, 200}, {55, -1, 55}, {105, 1, 110}, {105, -1, 100}, {150, 0, 100}};
+    } steps[] = {{100, 1, 110}, {100, -1, 90},  {200, 1, 200}, {55, -1, 55},
+                 {105, 1, 110}, {105, -1, 100}, {150, 0, 100}};
     for (const auto& s : steps)
         EXPECT_EQ(NextFormZoom(s.zoom, s.direction), s.next) << s.zoom << " " << s.direction;
 }
@@ -394,7 +395,8 @@ TEST_F(QuestionScreen, FormShrinksToTheViewAndKeepsItsButtonsInView) {
         {"just the form", full, 100, 100, false},
         {"four fifths of it", CKEPIROView::FormSizeAt(80), 80, 85, false},
         {"640 x 480", QSize(640, 480), 56, 99, false},
-        {"a little less than the floor", CKEPIROView::FormSizeAt(kFormScaleFloor) - QSize(0, 20), 55, 55, true},
+        {"a little less than the floor", CKEPIROView::FormSizeAt(kFormScaleFloor) - QSize(0, 20), 55, 55,
+         true},
         {"300 x 200", QSize(300, 200), 55, 55, true},
         {"back to room to spare", full + QSize(200, 100), 100, 100, false},
     };
@@ -438,8 +440,8 @@ TEST_F(QuestionScreen, ZoomKeysScaleTheFormAndTheProfileKeepsTheZoom) {
     const struct {
         int key;
         int zoom;
-    } presses[] = {{Qt::Key_Plus, 110}, {Qt::Key_Plus, 125}, {Qt::Key_Minus, 110}, {Qt::Key_0, 100},
-                   {Qt::Key_Minus, 90}, {Qt::Key_Minus, 80}};
+    } presses[] = {{Qt::Key_Plus, 110}, {Qt::Key_Plus, 125}, {Qt::Key_Minus, 110},
+                   {Qt::Key_0, 100},    {Qt::Key_Minus, 90}, {Qt::Key_Minus, 80}};
     for (const auto& press : presses) {
         QTest::keyClick(&view, press.key, Qt::ControlModifier);
         EXPECT_EQ(view.m_nZoom, press.zoom) << press.key;
@@ -492,5 +494,6 @@ TEST_F(QuestionScreen, AnsweringPutsTheNextQuestionOnTheFocusedControl) {
         EXPECT_EQ(Accessible(focus)->text(QAccessible::Description), c.next) << c.name;
     }
     view.m_btnChoice4->setFocus();
-    EXPECT_EQ(Accessible(view.m_btnChoice4)->text(QAccessible::Description), QStringLiteral("第3問\n正解のない問題"));
+    EXPECT_EQ(Accessible(view.m_btnChoice4)->text(QAccessible::Description),
+              QStringLiteral("第3問\n正解のない問題"));
 }

@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
     Report(QStringLiteral("question"), kepiro.m_pMainWnd);
 
     QAccessible::installUpdateHandler(RecordDescriptionChange);
-    Print(QStringLiteral("accessibility %1").arg(QAccessible::isActive() ? QStringLiteral("active")
-                                                                         : QStringLiteral("inactive")));
+    Print(QStringLiteral("accessibility %1")
+              .arg(QAccessible::isActive() ? QStringLiteral("active") : QStringLiteral("inactive")));
     view->m_pAnswerButton->setFocus();
     view->m_pAnswerButton->click();
     QWidget* focus = QApplication::focusWidget();

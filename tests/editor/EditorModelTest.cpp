@@ -1,8 +1,8 @@
 #include "editor/QuizEditorModel.h"
 #include "platform/core/Texts.h"
 #include "quiz/AnswerStat.h"
-#include "tables/QuizTable.h"
 #include "results/AnswerRecord.h"
+#include "tables/QuizTable.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -170,7 +170,7 @@ TEST(EditorModel, CountsFollowTheirQuestionsWhenAnotherEditorSavedMeanwhile) {
     ASSERT_EQ(a.Load(quiz), QuizEditorModel::LoadOutcome::Read);
     ASSERT_EQ(b.Load(quiz), QuizEditorModel::LoadOutcome::Read);
     EXPECT_FALSE(a.ChangedOnDisk());
-    b.DeleteQuestion(0); // B C D
+    b.DeleteQuestion(0);  // B C D
     b.MoveQuestion(2, 0); // D B C
     ASSERT_TRUE(b.Save({}, nullptr));
     EXPECT_EQ(ReadFile(record), "'hkd3\r\n4/4\r\n2/2\r\n3/3\r\n");

@@ -216,7 +216,8 @@ TEST(EditorWindow, SavingOverAFileAnotherProgramChangedAsksFirst) {
     QString asked;
     answer(QStringLiteral("キャンセル"), &asked);
     EXPECT_FALSE(editor->OnSave());
-    EXPECT_TRUE(asked.startsWith(QStringLiteral("「quiz.kwz」は他のプログラムで変更されています。"))) << asked.toStdString();
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("「quiz.kwz」は他のプログラムで変更されています。")))
+        << asked.toStdString();
     EXPECT_EQ(ReadFile(quiz), theirs);
 
     answer(QStringLiteral("上書き(&O)"));
@@ -226,8 +227,9 @@ TEST(EditorWindow, SavingOverAFileAnotherProgramChangedAsksFirst) {
     editor->Model()->EditText(0, EditorField::Explanation, 0, QStringLiteral("解説2"));
     changeOnDisk({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
     WhenModal([&](QWidget* box) {
-        WhenModal([](QWidget* second) { static_cast<QMessageBox*>(second)->button(QMessageBox::Yes)->click(); },
-                  box);
+        WhenModal(
+            [](QWidget* second) { static_cast<QMessageBox*>(second)->button(QMessageBox::Yes)->click(); },
+            box);
         ButtonCaptioned(box, QStringLiteral("再読み込み(&R)"))->click();
     });
     EXPECT_FALSE(editor->OnSave());

@@ -13,8 +13,11 @@ int main(int argc, char** argv) {
         return 2;
     const std::string tail(256 * 1024, 'x');
     for (int k = 1;; ++k) {
-        QuizPair pair{argv[2], "quiz " + std::to_string(k) + "\n" + tail, argv[3],
-                      "'hkd1\r\n" + std::to_string(k) + "/" + std::to_string(k) + "\r\n", {}};
+        QuizPair pair{argv[2],
+                      "quiz " + std::to_string(k) + "\n" + tail,
+                      argv[3],
+                      "'hkd1\r\n" + std::to_string(k) + "/" + std::to_string(k) + "\r\n",
+                      {}};
         if (SaveQuizPair(pair) != PairSaveOutcome::Saved)
             return 1;
         std::printf("saved %d\n", k);

@@ -47,7 +47,8 @@ TEST(QuizRecordPair, RecordThatCannotBeWrittenPutsTheOldQuizBack) {
     for (const Case& c : cases) {
         QString reason;
         const PairSaveOutcome outcome = SaveQuizPair(
-            {QFile::encodeName(quiz), "new quiz", QFile::encodeName(c.record), "'hkd1\r\n0/0\r\n", {}}, &reason);
+            {QFile::encodeName(quiz), "new quiz", QFile::encodeName(c.record), "'hkd1\r\n0/0\r\n", {}},
+            &reason);
         EXPECT_EQ(outcome, c.outcome) << c.name;
         EXPECT_FALSE(reason.isEmpty()) << c.name;
         EXPECT_EQ(ReadFile(quiz), "old quiz") << c.name;

@@ -63,10 +63,10 @@ TEST(MemoryModelTest, RetrievabilityFollowsThePowerForgettingCurve) {
     };
     const Case cases[] = {
         {0, 1.0},
-        {-kDay, 1.0},           // a clock set back counts as no time at all
-        {10 * kDay, 0.9},       // (1 + 19/81)^-0.5 = (100/81)^-0.5 = 9/10
-        {30 * kDay, 0.766131},  // (1 + 57/81)^-0.5 = 9 / sqrt(138)
-        {90 * kDay, 0.566947},  // (1 + 171/81)^-0.5 = 9 / sqrt(252)
+        {-kDay, 1.0},          // a clock set back counts as no time at all
+        {10 * kDay, 0.9},      // (1 + 19/81)^-0.5 = (100/81)^-0.5 = 9/10
+        {30 * kDay, 0.766131}, // (1 + 57/81)^-0.5 = 9 / sqrt(138)
+        {90 * kDay, 0.566947}, // (1 + 171/81)^-0.5 = 9 / sqrt(252)
     };
     const MemoryState state = State(10, 5);
     for (const Case& c : cases) {
@@ -83,9 +83,9 @@ TEST(MemoryModelTest, NextDueIsWhenRecallFallsToTheTarget) {
         std::int64_t due;
     };
     const Case cases[] = {
-        {0.9, kT0 + 10 * kDay},  // 81/19 * (100/81 - 1) * 10 = 10 days
-        {0.8, kT0 + 2071895},    // 81/19 * 0.5625 * 10 = 23.980263 days = 2,071,894.7 s
-        {0.95, kT0 + 397926},    // 81/19 * (1/0.9025 - 1) * 10 = 4.605628 days = 397,926.2 s
+        {0.9, kT0 + 10 * kDay}, // 81/19 * (100/81 - 1) * 10 = 10 days
+        {0.8, kT0 + 2071895},   // 81/19 * 0.5625 * 10 = 23.980263 days = 2,071,894.7 s
+        {0.95, kT0 + 397926},   // 81/19 * (1/0.9025 - 1) * 10 = 4.605628 days = 397,926.2 s
     };
     const MemoryState state = State(10, 5);
     for (const Case& c : cases) {
@@ -195,7 +195,8 @@ TEST(MemoryModelTest, StabilityOrdersTheRatingsAndDifficultyStaysInRange) {
     for (const double stability : {0.1, 1.0, 10.0, 100.0}) {
         for (const double difficulty : {1.0, 5.0, 10.0}) {
             for (const std::int64_t days : {1, 5, 30, 365}) {
-                SCOPED_TRACE(testing::Message() << "S " << stability << " D " << difficulty << " days " << days);
+                SCOPED_TRACE(testing::Message()
+                             << "S " << stability << " D " << difficulty << " days " << days);
                 const MemoryState before = State(stability, difficulty);
                 const std::int64_t at = kT0 + days * kDay;
                 const double again = MemoryModel::Review(before, Rating::Again, at).stability;
@@ -224,9 +225,9 @@ TEST(MemoryModelTest, StatesFoldEachQuestionsAnswersInTimeOrder) {
     // Three questions, their answers mixed and out of time order. Question 7 has two answers at
     // the same moment, taken in the order given.
     const std::vector<MemoryModel::QuestionAnswer> answers = {
-        {5, kT0 + 9 * kDay, true},  {7, kT0 + 2 * kDay, false}, {-3, kT0 + 4 * kDay, true},
-        {5, kT0, false},            {7, kT0 + 2 * kDay, true},  {5, kT0 + 2 * kDay, true},
-        {-3, kT0 + kDay, false},    {7, kT0, true},             {5, kT0 + 30 * kDay, false},
+        {5, kT0 + 9 * kDay, true},   {7, kT0 + 2 * kDay, false}, {-3, kT0 + 4 * kDay, true}, {5, kT0, false},
+        {7, kT0 + 2 * kDay, true},   {5, kT0 + 2 * kDay, true},  {-3, kT0 + kDay, false},    {7, kT0, true},
+        {5, kT0 + 30 * kDay, false},
     };
     const auto states = MemoryModel::States(answers);
     ASSERT_EQ(states.size(), 3u);

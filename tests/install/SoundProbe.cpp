@@ -2,8 +2,8 @@
 // does from there, prints the path it found on standard output and plays the sound to its end on
 // the SDL driver the environment names. Exit code 0 when the sound played, 1 otherwise.
 #include "DeviceRecorder.h"
-#include "platform/core/Profile.h"
 #include "platform/audio/SdlWaveDevice.h"
+#include "platform/core/Profile.h"
 #include "sound/CWinDA.h"
 #include "sound/SoundFile.h"
 

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 // The dialog font asks for one family, the first installed, and comes out as the list of families

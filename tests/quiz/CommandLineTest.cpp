@@ -228,7 +228,8 @@ TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
     // A spreadsheet file gives back the very bytes of a quiz in the header form.
     for (const char* table : {"sample.xlsx", "sample.ods"}) {
         const QString tablePath = dir.filePath(table);
-        ASSERT_EQ(RunKepiro({"--export", PROJECT_SOURCE_DIR "/samples/sample.kwz", "-o", tablePath}).exitCode, 0);
+        ASSERT_EQ(RunKepiro({"--export", PROJECT_SOURCE_DIR "/samples/sample.kwz", "-o", tablePath}).exitCode,
+                  0);
         const Outcome back = RunKepiro({"--import", tablePath, "-o", "-"});
         ASSERT_EQ(back.exitCode, 0) << back.err.constData();
         QFile sample(PROJECT_SOURCE_DIR "/samples/sample.kwz");
@@ -240,7 +241,8 @@ TEST(CommandLine, ExportThenImportKeepsEveryQuestion) {
     ASSERT_EQ(fromSample.exitCode, 0) << fromSample.err.constData();
     QFile sample(PROJECT_SOURCE_DIR "/samples/sample.kwz");
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    EXPECT_EQ(fromSample.out, sample.readAll()) << "run scripts/make-sample after changing samples/sample.csv";
+    EXPECT_EQ(fromSample.out, sample.readAll())
+        << "run scripts/make-sample after changing samples/sample.csv";
 
     const Outcome toStandardOutput = RunKepiro({"--export", plain, "-o", "-"});
     EXPECT_EQ(toStandardOutput.exitCode, 0);
@@ -275,11 +277,13 @@ TEST(CommandLine, ImportWithProblemsWritesNothing) {
     const QString notASheet = WriteFile(dir, "bad.xlsx", "問題,正解数\r\n");
     const Outcome sheet = RunKepiro({"--import", notASheet, "-o", quiz});
     EXPECT_EQ(sheet.exitCode, 1);
-    EXPECT_TRUE(sheet.err.startsWith(notASheet.toUtf8() + ": the file is no spreadsheet")) << sheet.err.constData();
+    EXPECT_TRUE(sheet.err.startsWith(notASheet.toUtf8() + ": the file is no spreadsheet"))
+        << sheet.err.constData();
     const Outcome formula =
         RunKepiro({"--import", PROJECT_SOURCE_DIR "/tests/tables/data/openpyxl-formula.xlsx", "-o", quiz});
     EXPECT_EQ(formula.exitCode, 1);
-    EXPECT_TRUE(formula.err.contains("openpyxl-formula.xlsx: sheet Sheet, row 2, column C: ")) << formula.err.constData();
+    EXPECT_TRUE(formula.err.contains("openpyxl-formula.xlsx: sheet Sheet, row 2, column C: "))
+        << formula.err.constData();
     kept.close();
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "kept");

@@ -1,6 +1,6 @@
-#include "support/ModalHelper.h"
 #include "platform/core/LineSource.h"
 #include "quiz/CKEPIRODoc.h"
+#include "support/ModalHelper.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,11 +1,11 @@
 #include "results/AnswerRecord.h"
 
-#include "platform/core/FileName.h"
 #include "platform/core/FileIdentity.h"
+#include "platform/core/FileName.h"
 #include "quiz/CKEPIRODoc.h"
 #include "quiz/QuizFile.h"
-#include "support/QuizFiles.h"
 #include "support/ModalHelper.h"
+#include "support/QuizFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -176,9 +176,9 @@ TEST_F(AnswerRecord, LinksAndNotesInASharedFolderChangeNoFile) {
     };
     struct Case {
         const char* name;
-        bool link;        // q.hkd is a link to the user's own kept/victim
-        QByteArray note;  // empty: none
-        bool noteUsed;    // the note is the program's own for this quiz: the record becomes its body
+        bool link;       // q.hkd is a link to the user's own kept/victim
+        QByteArray note; // empty: none
+        bool noteUsed;   // the note is the program's own for this quiz: the record becomes its body
     };
     const Case cases[] = {
         {"link to the user's own file", true, {}, false},
@@ -231,7 +231,8 @@ TEST_F(AnswerRecord, LinksAndNotesInASharedFolderChangeNoFile) {
             EXPECT_EQ(bytes(".q.hkd.kepiro-pair"), "(missing)") << c.name;
             EXPECT_TRUE(messages.texts.isEmpty()) << c.name;
         } else {
-            EXPECT_EQ(bytes("q.hkd"), "'hkd2\r\n1/3\r\n3/4\r\n") << c.name << ": the record as it was, plus the drill";
+            EXPECT_EQ(bytes("q.hkd"), "'hkd2\r\n1/3\r\n3/4\r\n")
+                << c.name << ": the record as it was, plus the drill";
             EXPECT_EQ(bytes(".q.hkd.kepiro-pair"), c.note) << c.name << ": the note is left alone";
             ASSERT_FALSE(messages.texts.isEmpty()) << c.name;
             EXPECT_TRUE(messages.texts.first().contains(".q.hkd.kepiro-pair")) << c.name;
@@ -244,21 +245,31 @@ TEST_F(AnswerRecord, LinksAndNotesInASharedFolderChangeNoFile) {
 TEST_F(AnswerRecord, ADrillsAnswersGoToItsQuestionsWhateverChangedMeanwhile) {
     struct Case {
         const char* name;
-        QStringList quizAfter;   // the quiz on disk when the drill ends
-        QByteArray recordAfter;  // the record another program left meanwhile
+        QStringList quizAfter;  // the quiz on disk when the drill ends
+        QByteArray recordAfter; // the record another program left meanwhile
         QByteArray expected;
-        bool told;               // the learner hears that the quiz changed
+        bool told; // the learner hears that the quiz changed
     };
     const QStringList quiz{"生憎", "時計", "尊敬語"};
     const Case cases[] = {
         {"nothing changed", quiz, "'hkd3\r\n1/2\r\n3/4\r\n5/6\r\n", "'hkd3\r\n2/3\r\n3/5\r\n5/6\r\n", false},
         {"another drill ended meanwhile", quiz, "'hkd3\r\n2/3\r\n3/4\r\n6/7\r\n",
          "'hkd3\r\n3/4\r\n3/5\r\n6/7\r\n", false},
-        {"the first question deleted", {"時計", "尊敬語"}, "'hkd2\r\n3/4\r\n5/6\r\n", "'hkd2\r\n3/5\r\n5/6\r\n", true},
-        {"the questions reordered", {"尊敬語", "時計", "生憎"}, "'hkd3\r\n5/6\r\n3/4\r\n1/2\r\n",
-         "'hkd3\r\n5/6\r\n3/5\r\n2/3\r\n", true},
-        {"the asked questions edited", {"あいにく", "とけい", "尊敬語"}, "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n",
-         "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n", true},
+        {"the first question deleted",
+         {"時計", "尊敬語"},
+         "'hkd2\r\n3/4\r\n5/6\r\n",
+         "'hkd2\r\n3/5\r\n5/6\r\n",
+         true},
+        {"the questions reordered",
+         {"尊敬語", "時計", "生憎"},
+         "'hkd3\r\n5/6\r\n3/4\r\n1/2\r\n",
+         "'hkd3\r\n5/6\r\n3/5\r\n2/3\r\n",
+         true},
+        {"the asked questions edited",
+         {"あいにく", "とけい", "尊敬語"},
+         "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n",
+         "'hkd3\r\n0/0\r\n0/0\r\n5/6\r\n",
+         true},
     };
     for (const Case& c : cases) {
         QTemporaryDir folder;
@@ -326,9 +337,12 @@ TEST_F(AnswerRecord, NamesTheRecordBesideTheQuizAndNeverAfterIt) {
     QTemporaryDir cased;
     for (const char* name : {"Test.kwz", "test.kwz", "Solo.KWZ"})
         QFile(cased.filePath(name)).open(QIODevice::WriteOnly);
-    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Test.kwz")), QFile::encodeName(cased.filePath("Test.hkd")).toStdString());
-    EXPECT_EQ(AnswerRecordFileName(cased.filePath("test.kwz")), QFile::encodeName(cased.filePath("test.hkd")).toStdString());
-    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Solo.KWZ")), QFile::encodeName(cased.filePath("solo.hkd")).toStdString());
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Test.kwz")),
+              QFile::encodeName(cased.filePath("Test.hkd")).toStdString());
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("test.kwz")),
+              QFile::encodeName(cased.filePath("test.hkd")).toStdString());
+    EXPECT_EQ(AnswerRecordFileName(cased.filePath("Solo.KWZ")),
+              QFile::encodeName(cased.filePath("solo.hkd")).toStdString());
 
     // After a new-document command the record stays the loaded quiz's own.
     doc.OnNewDocument();
@@ -345,7 +359,8 @@ TEST_F(AnswerRecord, ReportsFilesItCannotWriteAndKeepsTheOldOne) {
     {
         MessageBoxRecorder messages;
         doc.LoadAnswerRecord();
-        EXPECT_EQ(messages.texts, (QStringList{kCreate, kCannotCreate + QStringLiteral("（No such file or directory）")}));
+        EXPECT_EQ(messages.texts,
+                  (QStringList{kCreate, kCannotCreate + QStringLiteral("（No such file or directory）")}));
     }
     EXPECT_EQ(Stats(), (std::vector<std::array<int, 3>>{{0, 0, 0}, {0, 0, 1}}));
 

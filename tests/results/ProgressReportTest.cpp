@@ -78,7 +78,8 @@ TEST_F(Report, StatsWritesNothingAndTrustsNoNoteOfAnother) {
     const QString quiz = WriteQuiz("quiz.kwz");
     QFile quizFile(quiz);
     ASSERT_TRUE(quizFile.open(QIODevice::ReadOnly));
-    const QByteArray digest = QCryptographicHash::hash(quizFile.readAll(), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest =
+        QCryptographicHash::hash(quizFile.readAll(), QCryptographicHash::Sha256).toHex();
     const QByteArray record = "'hkd3\r\n2/3\r\n0/0\r\n1/8\r\n", noted = "'hkd3\r\n9/9\r\n9/9\r\n9/9\r\n";
     const auto note = [&](const QByteArray& name, const QByteArray& body) {
         return "kepiro-pair 1\n" + name + "\n" + digest + "\n" + body;
@@ -108,7 +109,8 @@ TEST_F(Report, StatsWritesNothingAndTrustsNoNoteOfAnother) {
         const Outcome result = Run({"--stats", "quiz.kwz"});
         if (*c.firstRow) {
             EXPECT_EQ(result.exitCode, 0) << c.name << result.err.constData();
-            EXPECT_TRUE(result.out.split('\n').value(1).startsWith(c.firstRow)) << c.name << result.out.constData();
+            EXPECT_TRUE(result.out.split('\n').value(1).startsWith(c.firstRow))
+                << c.name << result.out.constData();
         } else {
             EXPECT_EQ(result.exitCode, 2) << c.name;
             EXPECT_TRUE(result.err.contains("symbolic link")) << c.name << result.err.constData();

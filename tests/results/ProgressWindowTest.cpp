@@ -1,10 +1,10 @@
 #include "app/CKEPIROApp.h"
 #include "app/CMainFrame.h"
 #include "drill/CKEPIROView.h"
+#include "drill/CModeSelectDlg.h"
 #include "platform/core/Profile.h"
 #include "platform/core/Texts.h"
 #include "quiz/CKEPIRODoc.h"
-#include "drill/CModeSelectDlg.h"
 #include "results/AnswerRecord.h"
 #include "results/CProgressDlg.h"
 #include "results/CResultButtonsDlg.h"
@@ -20,7 +20,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QTableWidget>
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QDropEvent>
@@ -35,7 +34,6 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
-#include <QChartView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -197,9 +195,11 @@ TEST_F(ProgressWindow, ScoresAsATableNamesDarkPaletteAndSizeKept) {
     ASSERT_TRUE(window);
     QStringList rows;
     for (int row = 0; row < window->m_pScoreTable->rowCount(); ++row)
-        rows << window->m_pScoreTable->item(row, 0)->text() + ' ' + window->m_pScoreTable->item(row, 1)->text() +
-                    ' ' + window->m_pScoreTable->item(row, 2)->text();
-    EXPECT_EQ(rows, (QStringList{"2024-04-02 11:30 復習 100", "2024-04-01 10:00 ランダム 50"})) << "newest first";
+        rows << window->m_pScoreTable->item(row, 0)->text() + ' ' +
+                    window->m_pScoreTable->item(row, 1)->text() + ' ' +
+                    window->m_pScoreTable->item(row, 2)->text();
+    EXPECT_EQ(rows, (QStringList{"2024-04-02 11:30 復習 100", "2024-04-01 10:00 ランダム 50"}))
+        << "newest first";
     EXPECT_EQ(NamelessControls(window), QStringList{});
     QStringList charts;
     for (QChartView* view : window->findChildren<QChartView*>())
@@ -244,12 +244,16 @@ TEST_F(ProgressWindow, RecordOfAnotherNumberOfQuestionsShowsNoCountsAndSaysSo) {
     const QString none = QStringLiteral("出題済み 0/4問　正解率 -　ドリル 0回　合計 0秒");
     const Case cases[] = {
         {"fewer questions", "'hkd3\r\n1/2\r\n0/0\r\n3/3\r\n", none,
-         QStringLiteral("正解率ファイルの問題数（3問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
+         QStringLiteral(
+             "正解率ファイルの問題数（3問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
         {"more questions", "'hkd5\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n5/5\r\n", none,
-         QStringLiteral("正解率ファイルの問題数（5問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
+         QStringLiteral(
+             "正解率ファイルの問題数（5問）が問題ファイル（4問）と合わないため、正解率は表示しません")},
         // Last, so that the line is seen to go again.
-        {"as many questions", "'hkd4\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n",
-         QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 0回　合計 0秒"), {}},
+        {"as many questions",
+         "'hkd4\r\n1/2\r\n0/0\r\n3/3\r\n0/1\r\n",
+         QStringLiteral("出題済み 3/4問　正解率 66.7%　ドリル 0回　合計 0秒"),
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,7 +280,8 @@ TEST_F(ProgressWindow, HistoryThatCannotBeWrittenLeavesTheResultsDialogAlone) {
     const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
     WriteBytes(dir.filePath(QStringLiteral("plain")), "x");
     // The drill started from the counts on disk and brought them to those the document holds.
-    ReadAnswerRecord(QFile::encodeName(record).toStdString(), quiz, 4, doc.m_pRecordBase, RecordAccess::ReadOnly);
+    ReadAnswerRecord(QFile::encodeName(record).toStdString(), quiz, 4, doc.m_pRecordBase,
+                     RecordAccess::ReadOnly);
     struct Case {
         const char* name;
         QString dataHome;
@@ -705,8 +710,8 @@ TEST_F(ProgressCommand, PracticeOfChosenRowsRunsInTheMainWindowAndTheRecordAndTh
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
         copy.write(recordBefore);
         copy.close();
-        ReadAnswerRecord(QFile::encodeName(copy.fileName()).toStdString(), scratch.filePath(QStringLiteral("before.kwz")),
-                         5, expected, RecordAccess::ReadOnly);
+        ReadAnswerRecord(QFile::encodeName(copy.fileName()).toStdString(),
+                         scratch.filePath(QStringLiteral("before.kwz")), 5, expected, RecordAccess::ReadOnly);
     }
     for (std::size_t i = 3; i < answers.size(); ++i) {
         ++expected[static_cast<std::size_t>(answers[i].question - 1)].m_nAsked;

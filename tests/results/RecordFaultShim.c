@@ -27,7 +27,7 @@
 #include <unistd.h>
 
 enum { kTmpfile, kWrite, kShort, kFsync, kRename, kLink, kOpen, kRead, kDirSync, kCalls };
-static const char* const kNames[kCalls] = {"tmpfile", "write", "short", "fsync", "rename",
+static const char* const kNames[kCalls] = {"tmpfile", "write", "short", "fsync",  "rename",
                                            "link",    "open",  "read",  "dirsync"};
 
 struct Fault {

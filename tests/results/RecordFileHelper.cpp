@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
     }
     if (command == "pair" && argc == 6) {
         QString reason;
-        const PairSaveOutcome outcome = SaveQuizPair({argv[2], argv[4], argv[3], std::string(argv[5]), {}}, &reason);
+        const PairSaveOutcome outcome =
+            SaveQuizPair({argv[2], argv[4], argv[3], std::string(argv[5]), {}}, &reason);
         std::printf("%s\n", outcome == PairSaveOutcome::Saved ? "saved" : reason.toUtf8().constData());
         return 0;
     }

@@ -249,9 +249,9 @@ TEST(RecordFile, ReadOnlyFolderOrRecordAsAUserWithoutRootRights) {
 
     // A rewrite in place that fails puts the old content back.
     Write(locked + "/q.hkd", kOld);
-    run = RunHelper(
-        {"save", locked + "/q.hkd", "5/6", "7/8"}, wrapper,
-        environment + QStringList{"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + locked, "KEPIRO_FAULT=write:ENOSPC:1"});
+    run = RunHelper({"save", locked + "/q.hkd", "5/6", "7/8"}, wrapper,
+                    environment + QStringList{"LD_PRELOAD=" + FaultPreload(), "KEPIRO_FAULT_DIR=" + locked,
+                                              "KEPIRO_FAULT=write:ENOSPC:1"});
     EXPECT_EQ(Heads(run.messages), QStringList{kCannotSave});
     EXPECT_EQ(Read(locked + "/q.hkd"), kOld);
 
@@ -286,8 +286,8 @@ TEST(RecordFile, APairIsSavedInAFolderThatTakesNoNewFile) {
     GiveToNobody(record);
     ::chmod(dir.path().toLocal8Bit(), 0755);
     ::chmod(locked.toLocal8Bit(), 0555);
-    const HelperRun run =
-        RunHelper({"pair", quiz, record, "new quiz\n", QString::fromLatin1(kNew)}, wrapper, NobodysDataFolder(data));
+    const HelperRun run = RunHelper({"pair", quiz, record, "new quiz\n", QString::fromLatin1(kNew)}, wrapper,
+                                    NobodysDataFolder(data));
     EXPECT_EQ(run.out, "saved") << run.messages.join('\n').toStdString();
     EXPECT_EQ(Read(quiz), "new quiz\n");
     EXPECT_EQ(Read(record), kNew);
@@ -424,7 +424,8 @@ KillTrials KillSavesAtRandomMoments(const QString& record, int count, const QStr
         saver.waitForFinished();
         ++trials.kills;
         const QByteArray bytes =
-            environment.isEmpty() ? Read(record) : RunHelper({"show", record}, wrapper, environment).out.toLatin1() + "\r\n";
+            environment.isEmpty() ? Read(record)
+                                  : RunHelper({"show", record}, wrapper, environment).out.toLatin1() + "\r\n";
         trials.complete += IsCompleteRecord(bytes, count);
         EXPECT_TRUE(IsCompleteRecord(bytes, count))
             << "after kill " << trials.kills << ": " << bytes.left(40).constData();
@@ -526,7 +527,8 @@ TEST(RecordFile, OverlappingDrillsOfTwoProgramsLoseNoAnswer) {
     Write(record, "'hkd2\r\n0/0\r\n0/0\r\n");
     QProcess first, second;
     for (QProcess* drills : {&first, &second})
-        drills->start(QStringLiteral(RECORD_FILE_HELPER), {"drills", dir.filePath("q.kwz"), "2", QString::number(kDrills)});
+        drills->start(QStringLiteral(RECORD_FILE_HELPER),
+                      {"drills", dir.filePath("q.kwz"), "2", QString::number(kDrills)});
     for (QProcess* drills : {&first, &second}) {
         ASSERT_TRUE(drills->waitForFinished(60000));
         EXPECT_EQ(drills->readAllStandardError(), QByteArray());
@@ -541,7 +543,8 @@ TEST(RecordFile, OverlappingDrillsOfTwoProgramsLoseNoAnswer) {
 // no longer the record. The save goes through once the rival stops.
 TEST(RecordFile, ASaveWaitsItsTurnWhileAnotherKeepsReplacingTheRecord) {
     QTemporaryDir dir;
-    const std::string record = dir.filePath("q.hkd").toStdString(), next = dir.filePath("rival").toStdString();
+    const std::string record = dir.filePath("q.hkd").toStdString(),
+                      next = dir.filePath("rival").toStdString();
     Write(QString::fromStdString(record), kOld);
     int held = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
@@ -662,7 +665,8 @@ TEST(RecordFile, ARecordThatCannotBeReadAtTheStartIsNotWrittenOver) {
                                          QStringLiteral("KEPIRO_FAULT=") + fault});
         ASSERT_TRUE(run.finished) << fault;
         EXPECT_EQ(Heads(run.messages), messages) << fault;
-        const QString reason = QString::fromLatin1(fault).contains("EMFILE") ? "Too many open files" : "Input/output error";
+        const QString reason =
+            QString::fromLatin1(fault).contains("EMFILE") ? "Too many open files" : "Input/output error";
         for (const QString& message : run.messages)
             EXPECT_TRUE(message.contains(reason)) << message.toStdString();
         EXPECT_EQ(Read(dir.filePath("q.hkd")), after) << fault;
@@ -694,12 +698,14 @@ TEST(RecordFile, AFolderSyncFailingAfterTheRenameIsAWarningNotAFailure) {
 // ACL in a folder with a default ACL gets no access it did not have, one with an ACL keeps it.
 TEST(RecordFile, HardLinksAndAclsAreKept) {
     QTemporaryDir dir;
-    const QByteArray record = QFile::encodeName(dir.filePath("q.hkd")), other = QFile::encodeName(dir.filePath("copy.hkd"));
+    const QByteArray record = QFile::encodeName(dir.filePath("q.hkd")),
+                     other = QFile::encodeName(dir.filePath("copy.hkd"));
     Write(dir.filePath("q.hkd"), kOld);
     ASSERT_EQ(::link(record.constData(), other.constData()), 0);
     ASSERT_TRUE(SafeSave(record, kNew.toStdString(), nullptr, SaveKind::SideFile));
     EXPECT_EQ(Read(dir.filePath("copy.hkd")), kNew);
-    struct stat one {}, two {};
+    struct stat one {
+    }, two{};
     ASSERT_EQ(::stat(record.constData(), &one), 0);
     ASSERT_EQ(::stat(other.constData(), &two), 0);
     EXPECT_EQ(one.st_ino, two.st_ino);
@@ -711,7 +717,8 @@ TEST(RecordFile, HardLinksAndAclsAreKept) {
         std::uint16_t tag, permissions;
         std::uint32_t id;
     };
-    const Entry entries[] = {{0x01, 7, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    const Entry entries[] = {
+        {0x01, 7, ~0u}, {0x02, 6, 65534}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
     QByteArray acl(4, '\0');
     acl[0] = 2;
     acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
@@ -726,7 +733,8 @@ TEST(RecordFile, HardLinksAndAclsAreKept) {
     // A record that has an ACL of its own keeps it.
     acl[4 + 2 * sizeof(Entry) + 2] = 4; // the group's entry reads only
     ASSERT_EQ(::setxattr(record.constData(), "system.posix_acl_access", acl.constData(),
-                         static_cast<std::size_t>(acl.size()), 0), 0);
+                         static_cast<std::size_t>(acl.size()), 0),
+              0);
     ASSERT_TRUE(SafeSave(record, kNew.toStdString(), nullptr, SaveKind::SideFile));
     EXPECT_EQ(::getxattr(record.constData(), "system.posix_acl_access", nullptr, 0), acl.size());
     EXPECT_EQ(Read(dir.filePath("q.hkd")), kNew);
@@ -764,7 +772,8 @@ TEST(RecordFile, LinksAreFollowedOnlyWhereNoOtherUserCanHavePutThem) {
             ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         }
         QString reason;
-        EXPECT_EQ(SafeSave(QFile::encodeName(link), kNew.toStdString(), &reason, c.kind), c.followed) << c.name;
+        EXPECT_EQ(SafeSave(QFile::encodeName(link), kNew.toStdString(), &reason, c.kind), c.followed)
+            << c.name;
         EXPECT_EQ(Read(target), c.followed ? kNew : kOld) << c.name;
         EXPECT_TRUE(QFileInfo(link).isSymLink()) << c.name;
         EXPECT_EQ(reason.isEmpty(), c.followed) << c.name;

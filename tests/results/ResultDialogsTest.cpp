@@ -308,7 +308,8 @@ TEST_F(FinishedDrill, UnwritableRecordIsReportedAndTheDialogStillOpens) {
         Click(d, 2);
     });
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(messages.texts, QStringList{QStringLiteral("正解率ファイルに保存できませんでした（No such file or directory）")});
+    EXPECT_EQ(messages.texts, QStringList{QStringLiteral(
+                                  "正解率ファイルに保存できませんでした（No such file or directory）")});
 }
 
 TEST_F(FinishedDrill, DrillStoppedBeforeItsFirstAnswerScoresZero) {
@@ -460,13 +461,15 @@ TEST_F(FinishedDrill, ScreenReaderNamesEveryControlOfTheResultsAndTheExplanation
         auto check = [&](QWidget* d) {
             EXPECT_EQ(NamelessControls(d), QStringList());
             if (mode == 0)
-                EXPECT_EQ(SpokenName(Accessible(Control<QPushButton>(d, 1022))), QStringLiteral("第2問 不正解"));
+                EXPECT_EQ(SpokenName(Accessible(Control<QPushButton>(d, 1022))),
+                          QStringLiteral("第2問 不正解"));
             else
                 EXPECT_EQ(SpokenName(Accessible(Control<QLineEdit>(d, 1039))), QStringLiteral("問題番号"));
             WhenModal(
                 [](QWidget* explain) {
                     EXPECT_EQ(NamelessControls(explain), QStringList());
-                    EXPECT_EQ(SpokenName(Accessible(Control<QPlainTextEdit>(explain, 1035))), QStringLiteral("解説"));
+                    EXPECT_EQ(SpokenName(Accessible(Control<QPlainTextEdit>(explain, 1035))),
+                              QStringLiteral("解説"));
                     Click(explain, 1);
                 },
                 d);
@@ -504,7 +507,8 @@ TEST_F(AnswerExplain, ShowsBothCorrectAnswersOfATwoAnswerQuestion) {
         // Both lines fit in the field.
         EXPECT_GE(answer->contentsRect().height(), 2 * answer->fontMetrics().lineSpacing());
         for (QPushButton* b : d->findChildren<QPushButton*>())
-            EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size()))) << b->text().toStdString();
+            EXPECT_TRUE(d->rect().contains(QRect(b->mapTo(d, QPoint()), b->size())))
+                << b->text().toStdString();
         EXPECT_EQ(d->findChildren<QPushButton*>().size(), 2);
         Click(d, 1);
     });

@@ -2,11 +2,11 @@
 // made-up drill and saves a picture of each into the folder given as the first argument.
 // scripts/screenshot-results runs it under Xvfb.
 #include "platform/core/Texts.h"
+#include "print/PrintLayout.h"
 #include "quiz/CKEPIRODoc.h"
 #include "results/CAnswerExplainDlg.h"
 #include "results/CResultButtonsDlg.h"
 #include "results/CResultPickDlg.h"
-#include "print/PrintLayout.h"
 
 #include <QApplication>
 #include <QDir>

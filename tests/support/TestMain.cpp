@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 // Every test program runs with a widget application, offscreen unless told otherwise, and with
